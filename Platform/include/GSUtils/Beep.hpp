@@ -1,0 +1,6 @@
+// GSUtils: the system beep.
+#pragma once
+
+#include "GS/Types.hpp"
+
+PLATFORM_EXPORT void GSSysBeep();

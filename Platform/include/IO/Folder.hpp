@@ -1,0 +1,67 @@
+// IO::Folder, IO::FileSystem and folder enumeration.
+#pragma once
+
+#include "IO/File.hpp"
+
+namespace IO {
+
+class Folder;
+
+// Called for every entry of a folder; answer true to go on.
+using FolderEnumCallback = bool (*)(const Folder& folder, const Name& entry, bool isFolder, void* userData);
+
+class PLATFORM_EXPORT Folder {
+public:
+    enum OnNotFound { Fail = 0, Create = 1 };
+    explicit Folder(const Location& location, OnNotFound onNotFound = Fail);
+
+    GSErrCode GetStatus() const { return status_; }
+    GSErrCode GetLocation(Location* location) const;
+    const Location& Where() const { return location_; }
+    // Deletes the named entry of this folder with all it holds.
+    GSErrCode Delete(const Name& name, int dataSafety = 0, AccessDeniedTreatment adt = AcceptEmptyAccessRights);
+    GSErrCode CreateFolder(const Name& name, AccessDeniedTreatment adt = AcceptEmptyAccessRights);
+    // Visits the folder's own entries (no descent) in name order.
+    GSErrCode Enumerate(FolderEnumCallback callback, void* userData) const;
+
+private:
+    Location location_;
+    GSErrCode status_ = NoError;
+};
+
+// Walks the entries of one folder; derived classes override what they need.
+class PLATFORM_EXPORT TreeEnumerator {
+public:
+    explicit TreeEnumerator(const Folder& folder);
+    virtual ~TreeEnumerator();
+    virtual bool EntryFound(const Name& name, bool isFolder);
+    virtual bool FileFound(const Name& name);
+    virtual bool FolderFound(const Name& name);
+    virtual bool LinkFound(const Name& name);
+    virtual bool FolderEntered(const Name& name);
+    virtual bool FolderExited(const Name& name);
+    // Lists only the folder's own entries, files through FileFound, folders through FolderFound.
+    virtual GSErrCode Do();
+
+protected:
+    Location root_;
+};
+
+class PLATFORM_EXPORT FileSystem {
+public:
+    enum SpecialLocation { CommonDocuments = 9, UserDocuments = 13 };
+    GSErrCode GetSpecialLocation(int code, Location* location) const;
+    GSErrCode CreateFolder(const Location& location, AccessDeniedTreatment adt = AcceptEmptyAccessRights) const;
+    GSErrCode Move(const Location& from, const Location& to) const;
+    GSErrCode Copy(const Location& from, const Location& to) const;
+    bool IsFolder(const Location& location) const;
+    bool IsFile(const Location& location) const;
+};
+
+PLATFORM_EXPORT extern FileSystem fileSystem;
+
+// Start and end of the file-system library; once per menu command.
+PLATFORM_EXPORT GSErrCode Init(bool useDefaults, const GS::UniString& logName, int logLevel);
+PLATFORM_EXPORT GSErrCode End();
+
+} // namespace IO
