@@ -169,6 +169,21 @@ GSErrCode FileSystem::Copy(const Location& from, const Location& to) const {
     return ec ? FileSystemCopyError : NoError;
 }
 
+GSErrCode FileSystem::Replace(const Location& from, const Location& to) const {
+    if (auto f = PlatformControl::CheckFault("FileSystem::Replace", to.NativePath()))
+        return f->code;
+    std::error_code ec;
+    fs::rename(from.NativePath(), to.NativePath(), ec);
+    return ec ? FileSystemMoveError : NoError;
+}
+
+GSErrCode FileSystem::DeleteFile(const Location& location) const {
+    std::error_code ec;
+    if (!fs::remove(location.NativePath(), ec))
+        return ec ? AccessDenied : FileNotFound;
+    return NoError;
+}
+
 bool FileSystem::IsFolder(const Location& location) const {
     std::error_code ec;
     return !location.IsEmpty() && fs::is_directory(location.NativePath(), ec);

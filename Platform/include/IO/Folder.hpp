@@ -54,6 +54,9 @@ public:
     GSErrCode CreateFolder(const Location& location, AccessDeniedTreatment adt = AcceptEmptyAccessRights) const;
     GSErrCode Move(const Location& from, const Location& to) const;
     GSErrCode Copy(const Location& from, const Location& to) const;
+    // Moves a file onto another name in the same folder, replacing what was there.
+    GSErrCode Replace(const Location& from, const Location& to) const;
+    GSErrCode DeleteFile(const Location& location) const;
     bool IsFolder(const Location& location) const;
     bool IsFile(const Location& location) const;
 };

@@ -1,0 +1,73 @@
+#include "MenuCommandHandler.hpp"
+
+#include "ConsoleScope.hpp"
+#include "GS/Memory.hpp"
+#include "IO/Folder.hpp"
+#include "Report.hpp"
+
+#include <exception>
+#include <new>
+
+namespace {
+
+struct DispatchRow {
+    Int32 englishId;
+    Int32 norwegianId;
+    CommandMethod command;
+};
+
+constexpr DispatchRow kDispatch[] = {
+    {32501, 32521, &CommandSet::MenuWebsiteLogin},       {32502, 32522, &CommandSet::MenuImportMap},
+    {32503, 32523, &CommandSet::MenuTerrainSettingsOpen}, {32504, 32524, &CommandSet::MenuHelpOpen},
+    {32505, 32525, &CommandSet::MenuSupportOpen},         {32506, 32526, &CommandSet::MenuAboutOpen},
+};
+
+// Runs one command on a fresh command object; nothing it throws gets further.
+void RunCommand(CommandMethod command) {
+    void* memory = GS::MemoryManager::Allocate(sizeof(CommandSet));
+    if (memory == nullptr) {
+        ReportMessage("Tibrova / MenuCommandHandler# exception: %s", "not enough memory for the command");
+        return;
+    }
+    CommandSet* object = new (memory) CommandSet;
+    try {
+        (object->*command)();
+    } catch (const std::exception& e) {
+        ReportMessage("Tibrova / MenuCommandHandler# exception: %s", e.what());
+    } catch (...) {
+        ReportMessage("Tibrova / MenuCommandHandler# exception: %s", "unknown exception");
+    }
+    object->~CommandSet();
+    GS::MemoryManager::Free(memory);
+}
+
+} // namespace
+
+CommandMethod FindMenuCommand(Int32 listId) {
+    for (const auto& row : kDispatch)
+        if (row.englishId == listId || row.norwegianId == listId)
+            return row.command;
+    return nullptr;
+}
+
+GSErrCode MenuCommandHandler(const API::MenuParams* params) {
+    if (IO::Init(true, GS::UniString(), 1) != NoError) {
+        ReportMessage("Fatal Error point: IO::Init()");
+        return API::APIERR_GENERAL;
+    }
+    try {
+        Utf8ConsoleScope console;
+        const CommandMethod command = params != nullptr ? FindMenuCommand(params->listId) : nullptr;
+        if (command == nullptr)
+            ReportMessage("Tibrova / MenuCommandHandler# unknown code???");
+        else
+            RunCommand(command);
+    } catch (...) {
+        // Only a failing report can land here; the host must never see it.
+    }
+    if (IO::End() != NoError) {
+        ReportMessage("Fatal Error point: IO::End()");
+        return API::APIERR_GENERAL;
+    }
+    return NoError;
+}

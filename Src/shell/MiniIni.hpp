@@ -1,0 +1,25 @@
+// Files of bracketed key=value entries: "[" key "=" value "]", nothing else means anything.
+// Both functions work on caller-owned buffers and write their failure text into a
+// caller-owned buffer of kMiniIniErrorSize bytes.
+#pragma once
+
+#include "GS/UniString.hpp"
+
+constexpr UInt32 kMiniIniKeySize = 256;    // 255 bytes of key and a NUL
+constexpr UInt32 kMiniIniValueSize = 1792; // 1791 bytes of value and a NUL
+constexpr UInt32 kMiniIniErrorSize = 8192;
+
+struct MiniIniEntry {
+    char key[kMiniIniKeySize];
+    char value[kMiniIniValueSize];
+};
+
+// Reads the whole file into buffer and its entries into the table; the slots after the last
+// entry are cleared. A relative path names a file next to the add-on.
+bool MiniIniConfigRead(GS::UniString path, bool absolute, MiniIniEntry table[], UInt32 maxEntries,
+                       unsigned char buffer[], UInt32 capacity, char errorText[]);
+
+// Writes the table's entries (CR LF after each); the old file stays as it was unless the
+// whole new file was written.
+bool MiniIniConfigWrite(GS::UniString path, bool absolute, const MiniIniEntry table[], UInt32 count,
+                        unsigned char buffer[], UInt32 capacity, char errorText[]);
