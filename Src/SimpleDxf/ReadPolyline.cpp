@@ -1,0 +1,216 @@
+// Readers of POLYLINE (with its VERTEX entities), LWPOLYLINE and VERTEX.
+
+#include "SimpleDxf/Numbers.hpp"
+#include "SimpleDxf/Reader.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace SimpleDxf {
+namespace {
+
+// Fewest bytes that one more VERTEX read can take: a code-0 pair "0", line end, empty value,
+// line end. A mesh count needing more bytes than are left can never be filled.
+constexpr std::size_t min_vertex_bytes = 3;
+// Fewest bytes of one LWPOLYLINE vertex: "10", line end, empty value, line end, and the same for 20
+// (the last may end at the end of the data without its line ends).
+constexpr std::size_t min_lw_vertex_bytes = 6;
+// Reserve at most this many LWPOLYLINE vertices up front; more grow as they are read.
+constexpr std::size_t max_reserve = 65536;
+
+// The checked size of a mesh array from a code-71/72 value: negative is no array; a count the
+// rest of the data cannot fill is refused as memory exhaustion is.
+void make_mesh_array(std::int32_t& count, std::optional<std::vector<Vertex>>& array, std::int32_t value,
+                     std::size_t bytes_left) {
+    if (value < 0) {
+        count = 0;
+        array.reset();
+        return;
+    }
+    if (static_cast<std::size_t>(value) > bytes_left / min_vertex_bytes + 1)
+        throw std::bad_alloc();
+    count = value;
+    array.emplace(static_cast<std::size_t>(value));
+}
+
+} // namespace
+
+bool Reader::read_vertex(Vertex& v) {
+    for (;;) {
+        if (!read_pair())
+            return false;
+        switch (code_) {
+        case 0:
+            return true;
+        case 8:
+            v.layer_name = pair.value;
+            break;
+        case 70:
+            v.flags = to_int(pair.value);
+            break;
+        case 10:
+            v.position.x = to_double(pair.value);
+            break;
+        case 20:
+            v.position.y = to_double(pair.value);
+            break;
+        case 30:
+            v.position.z = to_double(pair.value);
+            break;
+        case 62:
+            v.color = to_int(pair.value);
+            break;
+        case 71:
+            v.face_1 = to_int(pair.value);
+            break;
+        case 72:
+            v.face_2 = to_int(pair.value);
+            break;
+        case 73:
+            v.face_3 = to_int(pair.value);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The VERTEX entities after a POLYLINE, starting at "0"/"VERTEX": into the mesh slots when
+// counts are given, otherwise into `vertices` up to "SEQEND".
+bool Reader::read_vertex_sequence(Polyline& e) {
+    // Both counts are non-negative and bounded by the data, so the sum cannot overflow.
+    const std::int64_t mesh_total = std::int64_t{e.mesh_m} + e.mesh_n;
+    if (mesh_total != 0) {
+        for (std::int32_t i = 0; i < e.mesh_m; ++i) {
+            Vertex scratch;
+            Vertex& slot = e.mesh_m_vertices ? (*e.mesh_m_vertices)[static_cast<std::size_t>(i)] : scratch;
+            if (!read_vertex(slot))
+                return false;
+        }
+        for (std::int32_t i = 0; i < e.mesh_n; ++i) {
+            Vertex scratch;
+            Vertex& slot = e.mesh_n_vertices ? (*e.mesh_n_vertices)[static_cast<std::size_t>(i)] : scratch;
+            if (!read_vertex(slot))
+                return false;
+        }
+        return true;
+    }
+    while (pair.value != "SEQEND") {
+        Vertex v;
+        if (!read_vertex(v))
+            return false;
+        e.vertices.push_back(std::move(v));
+    }
+    return true;
+}
+
+bool Reader::read_polyline(Polyline& e) {
+    e.kind = 1;
+    if (!read_pair())
+        return false;
+    for (;;) {
+        switch (code_) {
+        case 0:
+            if (pair.value != "VERTEX")
+                return true;
+            if (!read_vertex_sequence(e))
+                return false;
+            break;
+        case 8:
+            e.layer_name = pair.value;
+            break;
+        case 70:
+            e.flags = to_int(pair.value);
+            break;
+        case 10:
+            e.position.x = to_double(pair.value);
+            break;
+        case 20:
+            e.position.y = to_double(pair.value);
+            break;
+        case 30:
+            e.position.z = to_double(pair.value);
+            break;
+        case 71:
+            make_mesh_array(e.mesh_m, e.mesh_m_vertices, to_int(pair.value), bytes_left());
+            break;
+        case 72:
+            make_mesh_array(e.mesh_n, e.mesh_n_vertices, to_int(pair.value), bytes_left());
+            break;
+        default:
+            break;
+        }
+        if (code_ == 0 && pair.value != "SEQEND")
+            continue;
+        if (!read_pair())
+            return false;
+    }
+}
+
+// One vertex run from a code-10 pair: code 10 starts a vertex with its x, code 20 gives its y
+// and appends it; other codes (widths, bulges, ids) are passed over. The run ends after `count`
+// vertices, leaving the last code-20 pair current, or at a code-0 pair, which it leaves current.
+bool Reader::read_lwpolyline_run(Polyline& e, std::int32_t count) {
+    if (count <= 0)
+        return true;
+    if (e.vertices.empty())
+        e.vertices.reserve(std::min(static_cast<std::size_t>(count), max_reserve));
+    std::int32_t taken = 0;
+    bool started = false;
+    double x = 0.0;
+    for (;;) {
+        if (code_ == 0)
+            return true;
+        if (code_ == 10) {
+            started = true;
+            x = to_double(pair.value);
+        } else if (code_ == 20 && started) {
+            Vertex& v = e.vertices.emplace_back();
+            v.position.x = x;
+            v.position.y = to_double(pair.value);
+            started = false;
+            if (++taken == count)
+                return true;
+        }
+        if (!read_pair())
+            return false;
+    }
+}
+
+bool Reader::read_lwpolyline(Polyline& e) {
+    e.kind = 2;
+    std::int32_t count = 0;
+    if (!read_pair())
+        return false;
+    for (;;) {
+        switch (code_) {
+        case 0:
+            return true;
+        case 8:
+            e.layer_name = pair.value;
+            break;
+        case 90:
+            count = to_int(pair.value);
+            // A count of vertices the rest of the data cannot hold is refused as memory
+            // exhaustion is, before it sizes anything.
+            if (count > 0 && static_cast<std::size_t>(count) > bytes_left() / min_lw_vertex_bytes + 1)
+                throw std::bad_alloc();
+            break;
+        case 70:
+            e.flags = to_int(pair.value);
+            break;
+        case 10:
+            if (!read_lwpolyline_run(e, count))
+                return false;
+            break;
+        default:
+            break;
+        }
+        if (code_ == 0)
+            continue;
+        if (!read_pair())
+            return false;
+    }
+}
+
+} // namespace SimpleDxf
