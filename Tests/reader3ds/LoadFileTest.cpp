@@ -1,0 +1,152 @@
+#include "reader3ds/LoadFile3ds.hpp"
+
+#include "IO/Codes.hpp"
+#include "PlatformControl/Control.hpp"
+#include "ReportCapture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<UInt8>;
+
+Bytes pattern(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<UInt8>((i * 7 + 3) & 0xFF);
+    return b;
+}
+
+class LoadFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("reader3ds-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        PlatformControl::ClearFaults();
+    }
+    void TearDown() override {
+        PlatformControl::ClearFaults();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // Writes the file and answers its location and its path text.
+    IO::Location write(const Bytes& content, std::string* path_text = nullptr) {
+        const fs::path path = dir_ / "model.3ds";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+        if (path_text != nullptr)
+            *path_text = path.string();
+        return IO::Location(GS::UniString(path.string().c_str()));
+    }
+    fs::path dir_;
+    fixture3ds::ReportCapture capture_;
+};
+
+class LoadFileSizes : public LoadFile, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
+    const Bytes content = pattern(GetParam());
+    const IO::Location location = write(content);
+    Bytes bytes = {0xEE};
+    EXPECT_EQ(load_3ds_file(bytes, location), NoError);
+    ASSERT_EQ(bytes.size(), content.size() + 1);
+    EXPECT_EQ(bytes[0], 0xEE);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.begin() + 1));
+    EXPECT_TRUE(capture_.reports().empty());
+}
+
+// Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
+INSTANTIATE_TEST_SUITE_P(Reader3ds, LoadFileSizes, ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000));
+
+struct FaultCase {
+    const char* what;
+    std::size_t size;
+    PlatformControl::FaultRule rule;
+    GSErrCode result;
+    std::size_t kept;   // bytes in the vector afterwards
+    const char* report; // with %s for the path; nullptr for no report
+};
+
+class LoadFileFaults : public LoadFile, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(LoadFileFaults, ResultReportAndKeptBytes) {
+    const FaultCase& c = GetParam();
+    const Bytes content = pattern(c.size);
+    std::string path;
+    const IO::Location location = write(content, &path);
+    PlatformControl::AddFault(c.rule);
+    Bytes bytes;
+    EXPECT_EQ(load_3ds_file(bytes, location), c.result) << c.what;
+    ASSERT_EQ(bytes.size(), c.kept) << c.what;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), content.begin())) << c.what;
+    if (c.report == nullptr) {
+        EXPECT_TRUE(capture_.reports().empty()) << c.what;
+    } else {
+        char expected[1024];
+        std::snprintf(expected, sizeof expected, c.report, path.c_str());
+        ASSERT_EQ(capture_.reports().size(), 1u) << c.what;
+        EXPECT_EQ(capture_.reports()[0], expected) << c.what;
+    }
+}
+
+constexpr GSErrCode kCode = 4242;
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader3ds, LoadFileFaults,
+    ::testing::Values(
+        FaultCase{
+            "data length not available", 300, {"File::GetDataLength", "", 0, kCode, -1}, kCode, 0, nullptr},
+        FaultCase{"open fails", 300, {"File::Open", "", 0, kCode, -1}, kCode, 0, "3ds (%s) file error: 4242"},
+        FaultCase{"first read fails",
+                  300,
+                  {"File::ReadBin", "", 1, kCode, -1},
+                  kCode,
+                  0,
+                  "3ds (%s) file pre-read error: 4242, read: 0, totalRead: 0 out of 300"},
+        FaultCase{"first read fails although it delivered the whole file",
+                  100,
+                  {"File::ReadBin", "", 1, kCode, 100},
+                  kCode,
+                  0,
+                  "3ds (%s) file pre-read error: 4242, read: 100, totalRead: 0 out of 100"},
+        FaultCase{"a later read fails before the end",
+                  1000,
+                  {"File::ReadBin", "", 2, kCode, 10},
+                  kCode,
+                  256,
+                  "3ds (%s) file read error: 4242, read: 10, totalRead: 266 out of 1000"},
+        FaultCase{"a later read fails once the total reached the length",
+                  512,
+                  {"File::ReadBin", "", 2, kCode, 256},
+                  NoError,
+                  512,
+                  nullptr},
+        FaultCase{"the read at the end fails without bytes",
+                  256,
+                  {"File::ReadBin", "", 2, kCode, 0},
+                  NoError,
+                  256,
+                  nullptr},
+        FaultCase{"a read gives no bytes before the length",
+                  1000,
+                  {"File::ReadBin", "", 3, NoError, 0},
+                  FileEndedEarly3ds,
+                  512,
+                  "3ds (%s) file read error totalRead: 512 out of 1000"}));
+
+TEST_F(LoadFile, MissingFileGivesTheLengthErrorWithoutReport) {
+    Bytes bytes;
+    const IO::Location missing(GS::UniString((dir_ / "missing.3ds").string().c_str()));
+    EXPECT_EQ(load_3ds_file(bytes, missing), IO::FileNotFound);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(capture_.reports().empty());
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// A small 3DS writer for fixtures of the tests, the bench and the fuzz seeds: chunks with sizes
+// patched at their end, and whole models from plain descriptions.
+#pragma once
+
+#include "reader3ds/Model3ds.hpp"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fixture3ds {
+
+class Writer {
+public:
+    std::vector<UInt8> bytes;
+
+    // Starts a chunk and answers its offset; its size is written by end().
+    std::size_t begin(UInt16 id) {
+        const std::size_t at = bytes.size();
+        u16(id);
+        u32(0);
+        return at;
+    }
+    void end(std::size_t at) { patch_u32(at + 2, static_cast<UInt32>(bytes.size() - at)); }
+    template <class Body> Writer& chunk(UInt16 id, Body body) {
+        const std::size_t at = begin(id);
+        body();
+        end(at);
+        return *this;
+    }
+    Writer& u8(UInt8 v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Writer& u16(UInt16 v) {
+        u8(static_cast<UInt8>(v & 0xFF));
+        return u8(static_cast<UInt8>(v >> 8));
+    }
+    Writer& u32(UInt32 v) {
+        u16(static_cast<UInt16>(v & 0xFFFF));
+        return u16(static_cast<UInt16>(v >> 16));
+    }
+    Writer& f32(float v) {
+        UInt32 raw = 0;
+        std::memcpy(&raw, &v, sizeof raw);
+        return u32(raw);
+    }
+    // The text and its zero byte.
+    Writer& str(const std::string& s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return u8(0);
+    }
+    void patch_u32(std::size_t at, UInt32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<UInt8>(v >> (8 * i));
+    }
+};
+
+struct MaterialSpec {
+    std::string name;
+    std::array<UInt8, 3> ambient{};
+    std::array<float, 3> diffuse{}; // written as a float colour
+    std::array<UInt8, 3> specular{};
+    UInt16 shininess_percent = 0; // written as an int percentage
+    float transparency = 0.0f;    // written as a float percentage
+    UInt16 falloff_percent = 0;
+    bool self_illum = false;
+    std::string texture; // no texture map when empty
+    float u_scale = 1.0f;
+    float v_scale = 1.0f;
+    float angle = 0.0f;
+};
+
+struct GroupSpec {
+    std::string material;
+    std::vector<UInt16> faces;
+};
+
+struct MeshSpec {
+    std::string name;
+    std::vector<Vertex3ds> vertices;
+    std::vector<std::array<UInt16, 4>> faces; // a, b, c, flags
+    std::vector<TexCoord3ds> tex_coords;
+    std::vector<GroupSpec> groups;
+};
+
+inline void write_material(Writer& w, const MaterialSpec& m) {
+    w.chunk(0xAFFF, [&] {
+        w.chunk(0xA000, [&] { w.str(m.name); });
+        w.chunk(0xA010,
+                [&] { w.chunk(0x0011, [&] { w.u8(m.ambient[0]).u8(m.ambient[1]).u8(m.ambient[2]); }); });
+        w.chunk(0xA020,
+                [&] { w.chunk(0x0010, [&] { w.f32(m.diffuse[0]).f32(m.diffuse[1]).f32(m.diffuse[2]); }); });
+        w.chunk(0xA030,
+                [&] { w.chunk(0x0011, [&] { w.u8(m.specular[0]).u8(m.specular[1]).u8(m.specular[2]); }); });
+        w.chunk(0xA040, [&] { w.chunk(0x0030, [&] { w.u16(77); }); }); // shininess: stepped over
+        w.chunk(0xA041, [&] { w.chunk(0x0030, [&] { w.u16(m.shininess_percent); }); });
+        w.chunk(0xA050, [&] { w.chunk(0x0031, [&] { w.f32(m.transparency); }); });
+        w.chunk(0xA052, [&] { w.chunk(0x0030, [&] { w.u16(m.falloff_percent); }); });
+        if (m.self_illum)
+            w.chunk(0xA080, [] {});
+        w.chunk(0xA100, [&] { w.u16(3); }); // shading: stepped over
+        if (!m.texture.empty()) {
+            w.chunk(0xA200, [&] {
+                w.chunk(0x0030, [&] { w.u16(100); });
+                w.chunk(0xA300, [&] { w.str(m.texture); });
+                w.chunk(0xA351, [&] { w.u16(0); }); // tiling: stepped over
+                w.chunk(0xA354, [&] { w.f32(m.u_scale); });
+                w.chunk(0xA356, [&] { w.f32(m.v_scale); });
+                w.chunk(0xA35C, [&] { w.f32(m.angle); });
+            });
+        }
+    });
+}
+
+inline void write_mesh(Writer& w, const MeshSpec& m) {
+    w.chunk(0x4000, [&] {
+        w.str(m.name);
+        w.chunk(0x4100, [&] {
+            w.chunk(0x4110, [&] {
+                w.u16(static_cast<UInt16>(m.vertices.size()));
+                for (const Vertex3ds& v : m.vertices)
+                    w.f32(v.x).f32(v.y).f32(v.z);
+            });
+            if (!m.tex_coords.empty()) {
+                w.chunk(0x4140, [&] {
+                    w.u16(static_cast<UInt16>(m.tex_coords.size()));
+                    for (const TexCoord3ds& t : m.tex_coords)
+                        w.f32(t.u).f32(t.v);
+                });
+            }
+            w.chunk(0x4160, [&] { // mesh matrix: stepped over
+                for (int i = 0; i < 12; ++i)
+                    w.f32(i % 4 == 0 ? 1.0f : 0.0f);
+            });
+            w.chunk(0x4120, [&] {
+                w.u16(static_cast<UInt16>(m.faces.size()));
+                for (const auto& f : m.faces)
+                    w.u16(f[0]).u16(f[1]).u16(f[2]).u16(f[3]);
+                for (const GroupSpec& g : m.groups) {
+                    w.chunk(0x4130, [&] {
+                        w.str(g.material);
+                        w.u16(static_cast<UInt16>(g.faces.size()));
+                        for (UInt16 f : g.faces)
+                            w.u16(f);
+                    });
+                }
+                w.chunk(0x4150, [&] { // smoothing groups: stepped over
+                    for (std::size_t i = 0; i < m.faces.size(); ++i)
+                        w.u32(1);
+                });
+            });
+        });
+    });
+}
+
+// A whole file: version, editor chunk with the materials, then the meshes, then a keyframer chunk.
+inline std::vector<UInt8> make_3ds(const std::vector<MaterialSpec>& materials,
+                                   const std::vector<MeshSpec>& meshes) {
+    Writer w;
+    w.chunk(0x4D4D, [&] {
+        w.chunk(0x0002, [&] { w.u32(3); });
+        w.chunk(0x3D3D, [&] {
+            w.chunk(0x3D3E, [&] { w.u32(3); });
+            for (const MaterialSpec& m : materials)
+                write_material(w, m);
+            w.chunk(0x0100, [&] { w.f32(1.0f); });
+            for (const MeshSpec& m : meshes)
+                write_mesh(w, m);
+        });
+        w.chunk(0xB000, [&] { w.chunk(0xB00A, [&] { w.u16(5).str("MAXSCENE").u32(100); }); });
+    });
+    return std::move(w.bytes);
+}
+
+// A box of 8 vertices and 12 faces from (x, y, 0) with the given size and height.
+inline MeshSpec make_box(const std::string& name, float x, float y, float size, float height,
+                         const std::string& material) {
+    MeshSpec m;
+    m.name = name;
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back({x + ((i & 1) != 0 ? size : 0.0f), y + ((i & 2) != 0 ? size : 0.0f),
+                              (i & 4) != 0 ? height : 0.0f});
+    const UInt16 quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& q : quads) {
+        m.faces.push_back({q[0], q[1], q[2], 7});
+        m.faces.push_back({q[0], q[2], q[3], 7});
+    }
+    GroupSpec g{material, {}};
+    for (UInt16 i = 0; i < 12; ++i)
+        g.faces.push_back(i);
+    m.groups.push_back(g);
+    return m;
+}
+
+} // namespace fixture3ds
