@@ -23,7 +23,7 @@ constexpr DispatchRow kDispatch[] = {
 };
 
 // Runs one command on a fresh command object; nothing it throws gets further.
-void RunCommand(CommandMethod command) {
+void RunCommand(const CommandRunner& command) {
     void* memory = GS::MemoryManager::Allocate(sizeof(CommandSet));
     if (memory == nullptr) {
         ReportMessage("Tibrova / MenuCommandHandler# exception: %s", "not enough memory for the command");
@@ -31,7 +31,7 @@ void RunCommand(CommandMethod command) {
     }
     CommandSet* object = new (memory) CommandSet;
     try {
-        (object->*command)();
+        command(*object);
     } catch (const std::exception& e) {
         ReportMessage("Tibrova / MenuCommandHandler# exception: %s", e.what());
     } catch (...) {
@@ -51,14 +51,23 @@ CommandMethod FindMenuCommand(Int32 listId) {
 }
 
 GSErrCode MenuCommandHandler(const API::MenuParams* params) {
+    return HandleMenuCommand(params, [](Int32 listId) -> CommandRunner {
+        const CommandMethod method = FindMenuCommand(listId);
+        if (method == nullptr)
+            return {};
+        return [method](CommandSet& commands) { (commands.*method)(); };
+    });
+}
+
+GSErrCode HandleMenuCommand(const API::MenuParams* params, const CommandLookup& lookup) {
     if (IO::Init(true, GS::UniString(), 1) != NoError) {
         ReportMessage("Fatal Error point: IO::Init()");
         return API::APIERR_GENERAL;
     }
     try {
         Utf8ConsoleScope console;
-        const CommandMethod command = params != nullptr ? FindMenuCommand(params->listId) : nullptr;
-        if (command == nullptr)
+        const CommandRunner command = params != nullptr ? lookup(params->listId) : CommandRunner();
+        if (!command)
             ReportMessage("Tibrova / MenuCommandHandler# unknown code???");
         else
             RunCommand(command);

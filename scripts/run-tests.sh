@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the given presets (default: release and asan) and runs every test with CTest.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+presets=("$@")
+((${#presets[@]})) || presets=(release asan)
+jobs="$(nproc)"
+for preset in "${presets[@]}"; do
+    echo "== $preset: configure and build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    echo "== $preset: tests"
+    ctest --preset "$preset" -j "$jobs" --timeout 600
+done
