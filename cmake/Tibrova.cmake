@@ -11,6 +11,10 @@ if(TIBROVA_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(tibrova_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
+if(TIBROVA_FUZZ)
+    # Coverage for libFuzzer in every library a fuzz target links.
+    target_compile_options(tibrova_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Common settings: C++20, warnings, sanitizers.
 function(tibrova_target_defaults target)

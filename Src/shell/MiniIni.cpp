@@ -57,25 +57,27 @@ UInt32 Find(const unsigned char* data, UInt32 from, UInt32 end, unsigned char c)
     return hit == nullptr ? end : static_cast<UInt32>(static_cast<const unsigned char*>(hit) - data);
 }
 
-void Parse(const unsigned char* data, UInt32 length, MiniIniEntry table[], UInt32 maxEntries) {
+} // namespace
+
+UInt32 MiniIniParse(const unsigned char* data, UInt32 length, MiniIniEntry table[], UInt32 maxEntries) {
     UInt32 count = 0;
     UInt32 pos = 0;
     while (count < maxEntries) {
         const UInt32 open = Find(data, pos, length, '[');
         if (open >= length)
-            return;
+            return count;
         const UInt32 keyStart = open + 1;
         if (keyStart >= length)
-            return;
+            return count;
         const UInt32 eq = Find(data, keyStart, length, '=');
         if (eq >= length)
-            return;
+            return count;
         const UInt32 valueStart = eq + 1;
         if (valueStart >= length)
-            return;
+            return count;
         const UInt32 close = Find(data, valueStart, length, ']');
         if (close >= length)
-            return;
+            return count;
         pos = close;
         const UInt32 keyLength = eq - keyStart;
         const UInt32 valueLength = close - valueStart;
@@ -87,7 +89,10 @@ void Parse(const unsigned char* data, UInt32 length, MiniIniEntry table[], UInt3
         table[count].value[valueLength] = '\0';
         ++count;
     }
+    return count;
 }
+
+namespace {
 
 // Appends bytes while the length stays below the capacity.
 bool Append(unsigned char* buffer, UInt32 capacity, UInt32* length, const char* bytes, std::size_t n) {
@@ -142,7 +147,7 @@ bool MiniIniConfigRead(GS::UniString path, bool absolute, MiniIniEntry table[], 
         table[i].key[0] = '\0';
         table[i].value[0] = '\0';
     }
-    Parse(buffer, static_cast<UInt32>(length), table, maxEntries);
+    MiniIniParse(buffer, static_cast<UInt32>(length), table, maxEntries);
     return true;
 }
 

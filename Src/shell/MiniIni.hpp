@@ -19,6 +19,10 @@ struct MiniIniEntry {
 bool MiniIniConfigRead(GS::UniString path, bool absolute, MiniIniEntry table[], UInt32 maxEntries,
                        unsigned char buffer[], UInt32 capacity, char errorText[]);
 
+// The parse step of the reader: stores the entries of data[0, length) into the table (which
+// the caller has cleared) and answers how many it stored.
+UInt32 MiniIniParse(const unsigned char* data, UInt32 length, MiniIniEntry table[], UInt32 maxEntries);
+
 // Writes the table's entries (CR LF after each); the old file stays as it was unless the
 // whole new file was written.
 bool MiniIniConfigWrite(GS::UniString path, bool absolute, const MiniIniEntry table[], UInt32 count,
