@@ -1,0 +1,132 @@
+#include "AttributeTables.hpp"
+
+#include <cstdio>
+
+namespace HostSim {
+
+namespace {
+
+// A steady spread of colours over the 255 pens: the first sixteen are the usual basic
+// colours, the rest walk through the hues at three brightness levels.
+std::string PenColour(int index) {
+    static const char* basic[16] = {"#000000", "#ff0000", "#00a000", "#0000ff", "#ffff00", "#00ffff",
+                                    "#ff00ff", "#808080", "#800000", "#008000", "#000080", "#808000",
+                                    "#008080", "#800080", "#c0c0c0", "#ffffff"};
+    if (index >= 1 && index <= 16)
+        return basic[index - 1];
+    const int k = index - 17;
+    const double hue = (k % 24) / 24.0 * 6.0;
+    const double level = 1.0 - 0.3 * ((k / 24) % 3);
+    const int sector = static_cast<int>(hue);
+    const double f = hue - sector;
+    double r = 0, g = 0, b = 0;
+    switch (sector % 6) {
+    case 0:
+        r = 1, g = f;
+        break;
+    case 1:
+        r = 1 - f, g = 1;
+        break;
+    case 2:
+        g = 1, b = f;
+        break;
+    case 3:
+        g = 1 - f, b = 1;
+        break;
+    case 4:
+        r = f, b = 1;
+        break;
+    default:
+        r = 1, b = 1 - f;
+        break;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(r * level * 255),
+                  static_cast<int>(g * level * 255), static_cast<int>(b * level * 255));
+    return text;
+}
+
+nlohmann::json Named(const std::vector<const char*>& names) {
+    auto list = nlohmann::json::array();
+    int index = 1;
+    for (const char* n : names)
+        list.push_back({{"index", index++}, {"name", n}});
+    return list;
+}
+
+} // namespace
+
+nlohmann::json& AttributeTables::Table(const char* name) {
+    auto& area = project_.Area("attributes");
+    if (!area.is_object())
+        area = nlohmann::json::object();
+    return area[name];
+}
+
+void AttributeTables::EnsureDefaults() {
+    auto& pens = Table("pens");
+    if (!pens.is_array()) {
+        pens = nlohmann::json::array();
+        for (int i = 1; i <= 255; ++i)
+            pens.push_back({{"index", i}, {"colour", PenColour(i)}});
+    }
+    auto& fills = Table("fills");
+    if (!fills.is_array())
+        fills = Named({"Solid Fill", "Empty Fill", "Background", "10 %", "25 %", "50 %", "75 %", "Brick",
+                       "Concrete", "Earth", "Gravel", "Grass", "Sand", "Water", "Wood"});
+    auto& surfaces = Table("surfaces");
+    if (!surfaces.is_array())
+        surfaces =
+            Named({"Generic", "Asphalt", "Concrete", "Grass", "Gravel", "Earth", "Sand", "Water", "Brick",
+                   "Wood", "Glass", "Metal", "Paint - White", "Roof Tile", "Stone", "Vegetation"});
+    auto& layers = Table("layers");
+    if (!layers.is_array())
+        layers = Named({"Base Layer", "Terrain", "Buildings", "Roads", "Fences", "Objects", "Water",
+                        "Vegetation", "2D Drawing"});
+}
+
+bool AttributeTables::KnownPopupKind(Int32 kind) {
+    return kind == 0 || kind == 1 || kind == 2 || kind == 17 || kind == 18;
+}
+
+const char* AttributeTables::PopupKindName(Int32 kind) {
+    switch (kind) {
+    case 0:
+        return "pens";
+    case 1:
+        return "background pens";
+    case 2:
+        return "fill types";
+    case 17:
+        return "surfaces";
+    case 18:
+        return "layers";
+    default:
+        return "unknown";
+    }
+}
+
+std::vector<AttributeEntry> AttributeTables::PopupList(Int32 kind) {
+    EnsureDefaults();
+    std::vector<AttributeEntry> out;
+    const char* table = kind == 0 || kind == 1 ? "pens"
+                        : kind == 2            ? "fills"
+                        : kind == 17           ? "surfaces"
+                        : kind == 18           ? "layers"
+                                               : nullptr;
+    if (table == nullptr)
+        return out;
+    // A background may be left transparent: that is pen 0 of the background pens.
+    if (kind == 1)
+        out.push_back({0, "Transparent", ""});
+    for (const auto& e : Table(table)) {
+        AttributeEntry a;
+        a.index = e.value("index", 0);
+        a.colour = e.value("colour", std::string());
+        a.name = e.value("name", a.colour.empty() ? std::string() : "Pen " + std::to_string(a.index));
+        out.push_back(a);
+    }
+    return out;
+}
+
+} // namespace HostSim

@@ -1,0 +1,34 @@
+// The project's attribute tables, kept in the project area "attributes": pens 1 to 255 with
+// their colours, fill types, surfaces and layers. A fresh project gets the defaults.
+#pragma once
+
+#include "GS/Types.hpp"
+#include "Project.hpp"
+
+#include <string>
+#include <vector>
+
+namespace HostSim {
+
+struct AttributeEntry {
+    Int32 index = 0;
+    std::string name;
+    std::string colour; // "#rrggbb" for pens, empty otherwise
+};
+
+class AttributeTables {
+public:
+    explicit AttributeTables(Project& project) : project_(project) {}
+    // Fills the tables that are missing from the project with their defaults.
+    void EnsureDefaults();
+    // The attributes that a pop-up of `kind` lists, in index order; empty for an unknown kind.
+    std::vector<AttributeEntry> PopupList(Int32 kind);
+    static bool KnownPopupKind(Int32 kind);
+    static const char* PopupKindName(Int32 kind);
+
+private:
+    nlohmann::json& Table(const char* name);
+    Project& project_;
+};
+
+} // namespace HostSim
