@@ -2,10 +2,34 @@
 
 #include <charconv>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+// Whether the stream writes to the null device (character device 1, 3 on Linux).
+bool on_null_device(std::FILE* stream) {
+    if (stream == nullptr)
+        return false;
+    const int fd = fileno(stream);
+    struct stat st {};
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
+}
+
+} // namespace
+
+StreamTraceSink3ds::StreamTraceSink3ds(std::FILE* stream)
+    : stream_(stream), discards_(on_null_device(stream)) {}
+
 void StreamTraceSink3ds::line(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fputc('\n', stream_);
-    std::fflush(stream_);
+    if (discards_)
+        return;
+    // One lock and one write to the system per line.
+    flockfile(stream_);
+    fwrite_unlocked(text.data(), 1, text.size(), stream_);
+    putc_unlocked('\n', stream_);
+    fflush_unlocked(stream_);
+    funlockfile(stream_);
 }
 
 TraceWriter3ds& TraceWriter3ds::dec(UInt64 value) {

@@ -15,13 +15,17 @@ public:
 };
 
 // Writes each line with a newline to a C stream and flushes it (standard output by default).
+// A stream on the null device discards what it is given, so its lines are dropped without the
+// system call per line (which costs more than building the line).
 class StreamTraceSink3ds final : public TraceSink3ds {
 public:
-    explicit StreamTraceSink3ds(std::FILE* stream = stdout) : stream_(stream) {}
+    explicit StreamTraceSink3ds(std::FILE* stream = stdout);
     void line(std::string_view text) override;
+    bool discards() const { return discards_; }
 
 private:
     std::FILE* stream_;
+    bool discards_;
 };
 
 // Builds one trace line at a time in a reused buffer and hands it to the sink; does nothing
