@@ -90,9 +90,14 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
         text(x + w / 2, y + h / 2 + 4, s.text, "middle");
         break;
     case ItemKind::Text: {
+        // A text one line high is cut, not wrapped, as the dialog shows it.
+        const auto lines = h < 26 ? std::vector<std::string>{s.text} : Wrap(s.text, w);
+        o << "<clipPath id='clip-" << r.id << "'><rect x='" << x << "' y='" << y << "' width='" << w
+          << "' height='" << h << "'/></clipPath>\n<g clip-path='url(#clip-" << r.id << ")'>\n";
         int line = 0;
-        for (const auto& l : Wrap(s.text, w))
+        for (const auto& l : lines)
             text(x, y + 11 + 13 * line++, l);
+        o << "</g>\n";
         break;
     }
     case ItemKind::Checkbox:

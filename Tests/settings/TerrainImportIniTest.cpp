@@ -1,0 +1,289 @@
+#include "TerrainImportIni.hpp"
+#include "SettingsFixture.hpp"
+#include "TerrainSettingsHeap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using SettingsTest::Hex;
+using SettingsTest::SettingsFile;
+using SettingsTest::World;
+using TestSupport::ReadFile;
+
+namespace {
+
+using Settings = HostHeapObject<terrain_import_ini>;
+
+TEST(TerrainImportIni, InitFailsWithoutTheAddOnsCopy) {
+    World w;
+    Settings s;
+    EXPECT_EQ(s->init(), 0);
+    EXPECT_EQ(std::string(s->error_text).rfind("terrain_import_ini::init_loader() / MiniIniConfigRead# ", 0),
+              0u)
+        << s->error_text;
+}
+
+TEST(TerrainImportIni, UserCopyReplacesTheAddOnsCopyAndMissingKeysTakeDefaults) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({{"pen_roads", "5"}, {"fill_houses", "3"}, {"include_water", "1"}}));
+    w.WriteUserCopy("[pen_terrain=9]\r\n");
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->ini_pen[0], 9);
+    EXPECT_EQ(s->ini_pen[2], 1);
+    EXPECT_EQ(s->ini_fill[1], 1);
+    EXPECT_FALSE(s->ini_import[5]);
+}
+
+TEST(TerrainImportIni, AnUnreadableUserCopyLeavesTheDefaultsAndInitGoesOn) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({{"pen_roads", "5"}}));
+    w.WriteUserCopy("");
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->ini_pen[2], 1);
+    EXPECT_NE(std::string(s->error_text).find("Illegal file length"), std::string::npos) << s->error_text;
+}
+
+struct ValueCase {
+    const char* key;
+    const char* value;
+    Int32 expected; // the member's value after loading
+};
+
+class IncludeValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(IncludeValues, AreReadAsNumbers) {
+    World w;
+    const auto& c = GetParam();
+    w.WriteAddonCopy(std::string("[") + c.key + "=" + c.value + "]");
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->include_values[0], c.expected);
+    EXPECT_EQ(s->ini_import[0], c.expected != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerrainImportIni, IncludeValues,
+                         ::testing::Values(ValueCase{"include_terrain", "2", 2},
+                                           ValueCase{"include_terrain", "x", 0},
+                                           ValueCase{"include_terrain", " -3", -3},
+                                           ValueCase{"include_terrain", "7abc", 7},
+                                           ValueCase{"include_terrain", "2147483647", 2147483647},
+                                           ValueCase{"include_terrain", "2147483648", 0},
+                                           ValueCase{"include_terrain", "-99999999999999999999", 0}));
+
+class AttributeValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(AttributeValues, AreReadAs16BitNumbers) {
+    World w;
+    const auto& c = GetParam();
+    w.WriteAddonCopy(std::string("[") + c.key + "=" + c.value + "]");
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->ini_pen[2], c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerrainImportIni, AttributeValues,
+    ::testing::Values(ValueCase{"pen_roads", "300", 300}, ValueCase{"pen_roads", "-5", -5},
+                      ValueCase{"pen_roads", " 12", 12}, ValueCase{"pen_roads", "abc", 1},
+                      ValueCase{"pen_roads", "32767", 32767}, ValueCase{"pen_roads", "-32768", -32768},
+                      ValueCase{"pen_roads", "32768", 1}, ValueCase{"pen_roads", "-32769", 1},
+                      ValueCase{"pen_roads", "+", 1}));
+
+TEST(TerrainImportIni, LaterDuplicateKeysWin) {
+    World w;
+    w.WriteAddonCopy("[pen_water=4][pen_water=8][unknown=3]");
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->ini_pen[5], 8);
+}
+
+TEST(TerrainImportIni, DefaultImportFolderIsCreatedWhenMissing) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({}));
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->user_import_folder.ToUtf8(), w.docs + "/Tibrova");
+    EXPECT_TRUE(fs::is_directory(w.docs + "/Tibrova"));
+    EXPECT_TRUE(fs::is_directory(w.common + "/Tibrova"));
+}
+
+TEST(TerrainImportIni, AnImportFolderElsewhereIsNotCreated) {
+    World w;
+    const std::string elsewhere = w.dir / "elsewhere";
+    w.WriteAddonCopy(SettingsFile({{"user_import_folder", Hex(elsewhere)}}));
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->user_import_folder.ToUtf8(), elsewhere);
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_FALSE(fs::exists(w.docs + "/Tibrova"));
+}
+
+class UnusableFolderValues : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnusableFolderValues, FallBackToTheDefaultFolder) {
+    World w;
+    w.WriteAddonCopy(std::string("[user_import_folder=") + GetParam() + "]");
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->user_import_folder.ToUtf8(), w.docs + "/Tibrova");
+}
+
+// Odd length, characters that are not hex digits, a decoded NUL byte.
+INSTANTIATE_TEST_SUITE_P(TerrainImportIni, UnusableFolderValues,
+                         ::testing::Values("4B6", "4G617274", "4B00617274", "00", "  ", "4B-1"));
+
+TEST(TerrainImportIni, HexFormOfAFolder) {
+    char out[64];
+    ASSERT_TRUE(terrain_import_ini::hex_encode("Kart", out, sizeof out));
+    EXPECT_STREQ(out, "4B617274");
+    ASSERT_TRUE(terrain_import_ini::hex_encode("", out, sizeof out));
+    EXPECT_STREQ(out, "");
+    ASSERT_TRUE(terrain_import_ini::hex_decode("4b617274", out, sizeof out));
+    EXPECT_STREQ(out, "Kart");
+    ASSERT_TRUE(terrain_import_ini::hex_decode("C3B8", out, sizeof out));
+    EXPECT_STREQ(out, "\xC3\xB8");
+    EXPECT_FALSE(terrain_import_ini::hex_decode("4B617274", out, 4)); // "Kart" and its NUL need 5
+    EXPECT_STREQ(out, "");
+    EXPECT_FALSE(terrain_import_ini::hex_encode("Kart", out, 8)); // 8 digits and a NUL need 9
+}
+
+TEST(TerrainImportIni, SaveWritesExactlyThe53EntriesAndTrimsTheFolder) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({}));
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    s->ini_import[0] = true;
+    s->ini_pen[2] = 300;
+    s->ini_layer[6] = -2;
+    s->include_customs_2d = true;
+    s->customs_2d_layer = 4;
+    s->user_import_folder = GS::UniString::FromUtf8("  /data/Kart\t");
+    ASSERT_EQ(s->save(), 1) << s->error_text;
+    EXPECT_EQ(s->user_import_folder.ToUtf8(), "/data/Kart");
+    EXPECT_EQ(ReadFile(w.UserCopyPath()), SettingsFile({{"include_terrain", "1"},
+                                                        {"pen_roads", "300"},
+                                                        {"layer_vegetation", "-2"},
+                                                        {"include_customs_2d", "1"},
+                                                        {"customs_2d_layer", "4"},
+                                                        {"user_import_folder", Hex("/data/Kart")}}));
+    // The copy next to the add-on is only read.
+    EXPECT_EQ(ReadFile(w.addon + "/terrainsettings.txt"), SettingsFile({}));
+}
+
+TEST(TerrainImportIni, SavedSettingsReadBackTheSame) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({}));
+    const std::string folder = w.dir / "Kartø med blank";
+    {
+        Settings s;
+        ASSERT_EQ(s->init(), 1);
+        s->ini_bckgrnd[3] = 12;
+        s->ini_surface[4] = 7;
+        s->user_import_folder = GS::UniString::FromUtf8(folder);
+        ASSERT_EQ(s->save(), 1) << s->error_text;
+    }
+    Settings again;
+    ASSERT_EQ(again->init(), 1);
+    EXPECT_EQ(again->ini_bckgrnd[3], 12);
+    EXPECT_EQ(again->ini_surface[4], 7);
+    EXPECT_EQ(again->user_import_folder.ToUtf8(), folder);
+}
+
+TEST(TerrainImportIni, AnEmptySavedFolderGivesTheDefaultNextTime) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({}));
+    {
+        Settings s;
+        ASSERT_EQ(s->init(), 1);
+        s->user_import_folder.Clear();
+        ASSERT_EQ(s->save(), 1);
+    }
+    EXPECT_NE(ReadFile(w.UserCopyPath()).find("[user_import_folder=]\r\n"), std::string::npos);
+    Settings again;
+    ASSERT_EQ(again->init(), 1);
+    EXPECT_EQ(again->user_import_folder.ToUtf8(), w.docs + "/Tibrova");
+}
+
+TEST(TerrainImportIni, SaveRefusesAFolderLongerThan895BytesAndWritesNothing) {
+    World w;
+    w.WriteAddonCopy(SettingsFile({}));
+    Settings s;
+    ASSERT_EQ(s->init(), 1);
+    // "/" and 447 two-byte letters: 895 bytes, the most that fits.
+    std::string longest = "/";
+    for (int i = 0; i < 447; ++i)
+        longest += "\xC3\xB8";
+    s->user_import_folder = GS::UniString::FromUtf8(longest);
+    ASSERT_EQ(s->save(), 1) << s->error_text;
+    const std::string saved = ReadFile(w.UserCopyPath());
+    EXPECT_NE(saved.find(Hex(longest)), std::string::npos);
+
+    s->user_import_folder = GS::UniString::FromUtf8(longest + "x");
+    EXPECT_EQ(s->save(), 0);
+    EXPECT_STREQ(
+        s->error_text,
+        "terrain_import_ini::save() / the import folder is too long (896 bytes of UTF-8, at most 895).");
+    EXPECT_EQ(ReadFile(w.UserCopyPath()), saved);
+}
+
+TEST(TerrainImportIni, SaveFailsWithoutTheCommonDocumentsFolder) {
+    World w;
+    Settings s;
+    fs::remove_all(w.common);
+    EXPECT_EQ(s->save(), 0);
+    EXPECT_STREQ(s->error_text,
+                 "terrain_import_ini::save() / IO::FileSystem::CommonDocuments path does not exist ???");
+}
+
+TEST(TerrainImportIni, SaveReportsTheWritersFailure) {
+    World w;
+    Settings s;
+    PlatformControl::FaultRule rule;
+    rule.op = "File::WriteBin";
+    rule.code = 0x81010102;
+    PlatformControl::AddFault(rule);
+    EXPECT_EQ(s->save(), 0);
+    EXPECT_EQ(std::string(s->error_text)
+                  .rfind("terrain_import_ini::save() / MiniIniConfigWrite# IO::File::WriteBin", 0),
+              0u)
+        << s->error_text;
+}
+
+TEST(TerrainImportIni, MergeWithAllFalseCopiesOnlyIncludedCategories) {
+    World w;
+    Settings source, target;
+    for (int c = 0; c < kImportCategoryCount; ++c) {
+        source->ini_import[c] = c % 2 == 0;
+        source->ini_pen[c] = static_cast<Int16>(10 + c);
+        source->ini_layer[c] = static_cast<Int16>(20 + c);
+    }
+    source->include_customs_2d = true;
+    source->customs_2d_pen = 33;
+    source->user_import_folder = GS::UniString("/src");
+    target->ini_import[1] = true;
+    target->user_import_folder = GS::UniString("/dst");
+    target->merge(*source, false);
+    for (int c = 0; c < kImportCategoryCount; ++c) {
+        EXPECT_EQ(target->ini_import[c], c == 1) << c;
+        EXPECT_EQ(target->ini_pen[c], c == 1 ? 11 : 1) << c;
+        EXPECT_EQ(target->ini_layer[c], c == 1 ? 21 : 1) << c;
+    }
+    EXPECT_FALSE(target->include_customs_2d);
+    EXPECT_EQ(target->customs_2d_pen, 1);
+    EXPECT_EQ(target->user_import_folder.ToUtf8(), "/dst");
+
+    target->merge(*source, true);
+    for (int c = 0; c < kImportCategoryCount; ++c) {
+        EXPECT_EQ(target->ini_import[c], c % 2 == 0) << c;
+        EXPECT_EQ(target->ini_pen[c], 10 + c) << c;
+    }
+    EXPECT_TRUE(target->include_customs_2d);
+    EXPECT_EQ(target->customs_2d_pen, 33);
+    EXPECT_EQ(target->user_import_folder.ToUtf8(), "/dst");
+}
+
+} // namespace
