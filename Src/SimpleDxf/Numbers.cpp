@@ -58,7 +58,56 @@ long long decimal_magnitude(std::string_view num) {
 
 } // namespace
 
+namespace {
+
+// Exact powers of ten up to 10^22, the largest that a double holds exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case of coordinates, "[-]digits[.digits]" with at most 15 significant digits and
+// nothing after it but the end of the text: the mantissa and the power of ten are both exact
+// doubles, so one correctly rounded division gives the same value as strtod. Anything else
+// (exponents, long mantissas, trailing letters, hex, inf) answers false and takes the full path.
+bool fast_decimal(std::string_view text, double& out) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    const char* first = p;
+    while (p < end && is_digit(*p)) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    digits = static_cast<int>(p - first);
+    if (p < end && *p == '.') {
+        ++p;
+        const char* frac = p;
+        while (p < end && is_digit(*p)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+        }
+        fraction = static_cast<int>(p - frac);
+    }
+    // 15 digits keep the mantissa below 2^53; the fraction's power must be an exact double.
+    if (p != end || digits + fraction == 0 || digits + fraction > 15 || fraction > 22)
+        return false;
+    const double value = static_cast<double>(mantissa) / exact_powers[fraction];
+    out = negative ? -value : value;
+    return true;
+}
+
+} // namespace
+
 double to_double(std::string_view text) {
+    double fast = 0.0;
+    if (fast_decimal(text, fast))
+        return fast;
     std::size_t i = 0;
     while (i < text.size() && is_space(static_cast<unsigned char>(text[i])))
         ++i;

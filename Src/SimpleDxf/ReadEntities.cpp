@@ -7,7 +7,7 @@ namespace SimpleDxf {
 namespace {
 
 // Sets one coordinate of `point` when `code` is base, base + 10 or base + 20 (x, y, z).
-bool set_coordinate(Point3& point, int code, int base, const std::string& value) {
+bool set_coordinate(Point3& point, int code, int base, std::string_view value) {
     if (code == base)
         point.x = to_double(value);
     else if (code == base + 10)
@@ -138,7 +138,7 @@ template <class KindT, class ReadFn> bool read_kind(Reader& reader, EntityList& 
 // False when its reader fails.
 bool Reader::read_dispatch(EntityList& list, bool& handled) {
     handled = true;
-    const std::string& name = pair.value;
+    const std::string_view name = pair.value;
     if (name == "LINE")
         return read_kind<Line>(*this, list, &Reader::read_line);
     if (name == "LWPOLYLINE")

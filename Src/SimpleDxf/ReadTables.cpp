@@ -93,7 +93,7 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField se
 }
 
 bool Reader::read_ltype_table() {
-    return read_table(tables.line_types, "LTYPE", [](LineType& e, int code, const std::string& v) {
+    return read_table(tables.line_types, "LTYPE", [](LineType& e, int code, std::string_view v) {
         switch (code) {
         case 2:
             e.name = v;
@@ -123,7 +123,7 @@ bool Reader::read_ltype_table() {
 }
 
 bool Reader::read_layer_table() {
-    return read_table(tables.layers, "LAYER", [](Layer& e, int code, const std::string& v) {
+    return read_table(tables.layers, "LAYER", [](Layer& e, int code, std::string_view v) {
         switch (code) {
         case 2:
             e.name = v;
@@ -144,7 +144,7 @@ bool Reader::read_layer_table() {
 }
 
 bool Reader::read_style_table() {
-    return read_table(tables.text_styles, "STYLE", [](TextStyle& e, int code, const std::string& v) {
+    return read_table(tables.text_styles, "STYLE", [](TextStyle& e, int code, std::string_view v) {
         switch (code) {
         case 2:
             e.name = v;
@@ -180,7 +180,7 @@ bool Reader::read_style_table() {
 }
 
 bool Reader::read_appid_table() {
-    return read_table(tables.app_ids, "APPID", [](AppId& e, int code, const std::string& v) {
+    return read_table(tables.app_ids, "APPID", [](AppId& e, int code, std::string_view v) {
         switch (code) {
         case 2:
             e.name = v;

@@ -19,10 +19,12 @@
 
 namespace SimpleDxf {
 
-// One group pair: the trimmed code line and the trimmed value line, as the file's bytes.
+// One group pair: the trimmed code line and the trimmed value line, as the file's bytes. Both
+// are views into the reader's byte copy, replaced by each read; a reader that keeps a value (a
+// name, a text) keeps its own copy.
 struct GroupPair {
-    std::string code;
-    std::string value;
+    std::string_view code;
+    std::string_view value;
 };
 
 // Trims the six ASCII white-space characters from both ends of a NUL-terminated text in place;
@@ -93,7 +95,6 @@ private:
     int code_ = -1;
 
     bool is(int code, std::string_view value) const { return code_ == code && pair.value == value; }
-    bool read_line_text(std::string& out);
     std::size_t bytes_left() const { return bytes.size() - static_cast<std::size_t>(position); }
     bool read_dispatch(EntityList& list, bool& handled);
     template <class EntryT, class SetField>

@@ -1,0 +1,231 @@
+#include "BaseMap.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace bench {
+namespace {
+
+const char* const layers[] = {"Veg", "Bygning", "Vann", "Hoydekurve", "Gjerde", "Tekst", "Diverse"};
+const char* const block_names[] = {"Tre", "Kum", "Stolpe"};
+
+// A small linear congruential generator, so every run writes the same drawing.
+class Random {
+public:
+    double next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+    }
+    int below(int n) { return static_cast<int>(next() * n); }
+
+private:
+    std::uint64_t state_ = 0x5EED;
+};
+
+class Writer {
+public:
+    explicit Writer(std::FILE* f) : f_(f) {}
+    void pair(int code, const char* value) { std::fprintf(f_, "%3d\n%s\n", code, value); }
+    void pair(int code, int value) { std::fprintf(f_, "%3d\n%6d\n", code, value); }
+    void real(int code, double value) { std::fprintf(f_, "%3d\n%.3f\n", code, value); }
+    void handle() { std::fprintf(f_, "  5\n%X\n", next_handle_++); }
+    void entity(const char* name, const char* layer, const char* subclass) {
+        pair(0, name);
+        handle();
+        pair(100, "AcDbEntity");
+        pair(8, layer);
+        pair(100, subclass);
+    }
+    void point(int base, double x, double y, double z) {
+        real(base, x);
+        real(base + 10, y);
+        real(base + 20, z);
+    }
+
+private:
+    std::FILE* f_;
+    unsigned next_handle_ = 0x100;
+};
+
+// Map coordinates of a Norwegian local grid: large eastings and northings, heights up to 400 m.
+struct Area {
+    double east(Random& r) const { return 598000.0 + r.next() * 4000.0; }
+    double north(Random& r) const { return 6640000.0 + r.next() * 4000.0; }
+    double height(Random& r) const { return r.next() * 400.0; }
+};
+
+void write_tables(Writer& w) {
+    w.pair(0, "SECTION");
+    w.pair(2, "TABLES");
+    w.pair(0, "TABLE");
+    w.pair(2, "LTYPE");
+    w.pair(70, 1);
+    w.pair(0, "LTYPE");
+    w.pair(2, "CONTINUOUS");
+    w.pair(70, 0);
+    w.pair(3, "Solid line");
+    w.pair(72, 65);
+    w.pair(73, 0);
+    w.real(40, 0.0);
+    w.pair(0, "ENDTAB");
+    w.pair(0, "TABLE");
+    w.pair(2, "LAYER");
+    w.pair(70, 7);
+    for (int i = 0; i < 7; ++i) {
+        w.pair(0, "LAYER");
+        w.pair(2, layers[i]);
+        w.pair(70, 0);
+        w.pair(62, i + 1);
+        w.pair(6, "CONTINUOUS");
+    }
+    w.pair(0, "ENDTAB");
+    w.pair(0, "ENDSEC");
+}
+
+void write_blocks(Writer& w) {
+    w.pair(0, "SECTION");
+    w.pair(2, "BLOCKS");
+    for (const char* name : block_names) {
+        w.pair(0, "BLOCK");
+        w.pair(8, "0");
+        w.pair(2, name);
+        w.pair(70, 0);
+        w.point(10, 0, 0, 0);
+        w.entity("CIRCLE", "0", "AcDbCircle");
+        w.point(10, 0, 0, 0);
+        w.real(40, 0.5);
+        w.entity("LINE", "0", "AcDbLine");
+        w.point(10, -0.5, 0, 0);
+        w.point(11, 0.5, 0, 0);
+        w.pair(0, "ENDBLK");
+        w.pair(8, "0");
+    }
+    w.pair(0, "ENDSEC");
+}
+
+void write_polyline(Writer& w, Random& r, const Area& a, bool three_d) {
+    const char* layer = layers[r.below(7)];
+    w.entity("POLYLINE", layer, three_d ? "AcDb3dPolyline" : "AcDb2dPolyline");
+    w.pair(66, 1);
+    w.point(10, 0, 0, 0);
+    w.pair(70, three_d ? 8 : 0);
+    const int n = 4 + r.below(13);
+    double x = a.east(r), y = a.north(r);
+    for (int v = 0; v < n; ++v) {
+        w.entity("VERTEX", layer, "AcDbVertex");
+        w.pair(100, three_d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
+        x += r.next() * 10 - 5;
+        y += r.next() * 10 - 5;
+        w.point(10, x, y, three_d ? a.height(r) : 0.0);
+        w.pair(70, three_d ? 32 : 0);
+    }
+    w.pair(0, "SEQEND");
+    w.handle();
+    w.pair(100, "AcDbEntity");
+    w.pair(8, layer);
+}
+
+void write_entity(Writer& w, Random& r, const Area& a, int which) {
+    const char* layer = layers[r.below(7)];
+    switch (which) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        w.entity("LINE", layer, "AcDbLine");
+        w.point(10, a.east(r), a.north(r), 0);
+        w.point(11, a.east(r), a.north(r), 0);
+        break;
+    case 4:
+    case 5:
+    case 6: {
+        w.entity("LWPOLYLINE", layer, "AcDbPolyline");
+        const int n = 4 + r.below(17);
+        w.pair(90, n);
+        w.pair(70, r.below(2));
+        w.real(43, 0.0);
+        double x = a.east(r), y = a.north(r);
+        for (int v = 0; v < n; ++v) {
+            x += r.next() * 10 - 5;
+            y += r.next() * 10 - 5;
+            w.real(10, x);
+            w.real(20, y);
+        }
+        break;
+    }
+    case 7:
+        write_polyline(w, r, a, false);
+        break;
+    case 8:
+        write_polyline(w, r, a, true);
+        break;
+    case 9:
+    case 10:
+        w.entity("CIRCLE", layer, "AcDbCircle");
+        w.point(10, a.east(r), a.north(r), 0);
+        w.real(40, 0.5 + r.next() * 20);
+        break;
+    case 11:
+        w.entity("ARC", layer, "AcDbCircle");
+        w.point(10, a.east(r), a.north(r), 0);
+        w.real(40, 0.5 + r.next() * 20);
+        w.pair(100, "AcDbArc");
+        w.real(50, r.next() * 360);
+        w.real(51, r.next() * 360);
+        break;
+    case 12:
+    case 13:
+        w.entity("POINT", layer, "AcDbPoint");
+        w.point(10, a.east(r), a.north(r), a.height(r));
+        break;
+    case 14:
+        w.entity("TEXT", layer, "AcDbText");
+        w.point(10, a.east(r), a.north(r), 0);
+        w.real(40, 2.5);
+        w.pair(1, "Storgata 12");
+        w.pair(100, "AcDbText");
+        break;
+    default:
+        w.entity("INSERT", layer, "AcDbBlockReference");
+        w.pair(2, block_names[r.below(3)]);
+        w.point(10, a.east(r), a.north(r), a.height(r));
+        w.real(41, 1.0);
+        w.real(42, 1.0);
+        w.real(43, 1.0);
+        break;
+    }
+}
+
+} // namespace
+
+std::size_t write_base_map(const std::string& path, int scale) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    Writer w(f);
+    Random r;
+    Area a;
+    w.pair(0, "SECTION");
+    w.pair(2, "HEADER");
+    w.pair(9, "$ACADVER");
+    w.pair(1, "AC1015");
+    w.pair(9, "$EXTMIN");
+    w.point(10, 598000, 6640000, 0);
+    w.pair(9, "$EXTMAX");
+    w.point(10, 602000, 6644000, 400);
+    w.pair(0, "ENDSEC");
+    write_tables(w);
+    write_blocks(w);
+    w.pair(0, "SECTION");
+    w.pair(2, "ENTITIES");
+    const std::size_t count = static_cast<std::size_t>(58000) * static_cast<std::size_t>(scale);
+    for (std::size_t i = 0; i < count; ++i)
+        write_entity(w, r, a, static_cast<int>(i % 16));
+    w.pair(0, "ENDSEC");
+    w.pair(0, "EOF");
+    std::fclose(f);
+    return count;
+}
+
+} // namespace bench

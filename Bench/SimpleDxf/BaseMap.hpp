@@ -1,0 +1,13 @@
+#pragma once
+// A deterministic generated base map: lines, LWPOLYLINEs, 2D and 3D POLYLINEs, circles, arcs,
+// points, texts and INSERTs of three blocks on seven layers, written as an R2000-style drawing.
+
+#include <cstddef>
+#include <string>
+
+namespace bench {
+
+// Writes about 58000 × scale entities (about 21 MB × scale) to `path`; returns the entity count.
+std::size_t write_base_map(const std::string& path, int scale);
+
+} // namespace bench
