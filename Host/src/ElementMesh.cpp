@@ -1,0 +1,218 @@
+#include "ElementMesh.hpp"
+
+#include "GS/Memory.hpp"
+
+#include <cstring>
+
+namespace HostSim {
+
+namespace {
+
+// Entries of `entry` bytes that a handle holds; 0 for a null or unknown handle.
+std::size_t Entries(GSConstHandle h, std::size_t entry) {
+    if (h == nullptr)
+        return 0;
+    const GSSize size = BMGetHandleSize(h);
+    return size <= 0 ? 0 : static_cast<std::size_t>(size) / entry;
+}
+
+template <class T> const T* Data(GSConstHandle h) {
+    return reinterpret_cast<const T*>(*h);
+}
+
+bool Fail(std::string* problem, const std::string& text) {
+    *problem = text;
+    return false;
+}
+
+} // namespace
+
+std::vector<PlanePoint> MeshData::Ring() const {
+    std::vector<PlanePoint> ring;
+    for (const SurfacePoint& p : outline)
+        ring.push_back({p.x, p.y});
+    return ring;
+}
+
+std::vector<std::vector<SurfacePoint>> MeshData::LevelLines() const {
+    std::vector<std::vector<SurfacePoint>> lines;
+    std::size_t first = 0;
+    for (Int32 end : levelLineEnds) {
+        std::vector<SurfacePoint> line;
+        for (std::size_t i = first; i < static_cast<std::size_t>(end) && i < levelVertices.size(); ++i)
+            line.push_back({levelVertices[i].x, levelVertices[i].y, levelVertices[i].z});
+        first = static_cast<std::size_t>(end);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void SetMeshDefaults(API::ElementRecord& element) {
+    API::MeshPart& m = element.mesh;
+    std::memset(&m, 0, sizeof m);
+    m.contourPen = 1;
+    m.levelLinePen = 1;
+    m.sectionPen = 1;
+    m.ridgePen = 1;
+    m.material = 1;
+    m.fillPen = 1;
+    m.backgroundPen = 0;
+    m.fillType = 1;
+    m.skirtDepth = 1.0;
+    element.header.layer = 1;
+}
+
+bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, MeshData* mesh,
+              std::string* problem) {
+    const API::MeshPart& m = element.mesh;
+    if (m.coordCount < 3 || m.contourCount < 1 || m.arcCount < 0 || m.levelVertexCount < 0 ||
+        m.levelLineCount < 0)
+        return Fail(problem, "bad counts");
+    const auto n = static_cast<std::size_t>(m.coordCount);
+    if (Entries(memo.coords, sizeof(API_Coord)) < n + 1)
+        return Fail(problem, "coordinate handle smaller than its count");
+    if (Entries(memo.meshPolyZ, sizeof(double)) < n + 1)
+        return Fail(problem, "height handle smaller than the coordinate count");
+    if (Entries(memo.contourEnds, sizeof(Int32)) < static_cast<std::size_t>(m.contourCount) + 1)
+        return Fail(problem, "contour-end handle smaller than its count");
+    if (static_cast<Int64>(Entries(memo.arcs, 16)) < m.arcCount)
+        return Fail(problem, "arc handle smaller than its count");
+    if (static_cast<Int64>(Entries(memo.levelVertices, sizeof(API::MeshLevelVertex))) < m.levelVertexCount)
+        return Fail(problem, "level-vertex handle smaller than its count");
+    if (static_cast<Int64>(Entries(memo.levelLineEnds, sizeof(Int32))) < m.levelLineCount)
+        return Fail(problem, "level-line handle smaller than its count");
+    const Int32* ends = Data<Int32>(memo.contourEnds);
+    if (ends[0] != 0 || ends[m.contourCount] != m.coordCount)
+        return Fail(problem, "contour ends do not run from 0 to the coordinate count");
+    for (Int32 c = 1; c <= m.contourCount; ++c)
+        if (ends[c] <= ends[c - 1])
+            return Fail(problem, "contour ends do not grow");
+    const Int32* lineEnds = m.levelLineCount > 0 ? Data<Int32>(memo.levelLineEnds) : nullptr;
+    for (Int32 i = 0; i < m.levelLineCount; ++i)
+        if (lineEnds[i] < 1 || lineEnds[i] > m.levelVertexCount || (i > 0 && lineEnds[i] <= lineEnds[i - 1]))
+            return Fail(problem, "level-line ends out of order or beyond the level vertices");
+    mesh->layer = element.header.layer;
+    mesh->part = m;
+    const API_Coord* c = Data<API_Coord>(memo.coords);
+    const double* z = Data<double>(memo.meshPolyZ);
+    for (std::size_t j = 1; j <= n; ++j)
+        mesh->outline.push_back({c[j].x, c[j].y, z[j]});
+    mesh->contourEnds.assign(ends, ends + m.contourCount + 1);
+    if (m.levelVertexCount > 0) {
+        const auto* v = Data<API::MeshLevelVertex>(memo.levelVertices);
+        mesh->levelVertices.assign(v, v + m.levelVertexCount);
+    }
+    if (m.levelLineCount > 0)
+        mesh->levelLineEnds.assign(lineEnds, lineEnds + m.levelLineCount);
+    return true;
+}
+
+nlohmann::json MeshToJson(const MeshData& mesh) {
+    const API::MeshPart& m = mesh.part;
+    nlohmann::json outline = nlohmann::json::array();
+    for (const SurfacePoint& p : mesh.outline)
+        outline.push_back({p.x, p.y, p.z});
+    nlohmann::json levels = nlohmann::json::array();
+    for (const API::MeshLevelVertex& v : mesh.levelVertices)
+        levels.push_back({v.x, v.y, v.z, v.vertexId});
+    return {{"serial", mesh.serial},
+            {"type", static_cast<int>(API::ElementType::Mesh)},
+            {"layer", mesh.layer},
+            {"story", mesh.story},
+            {"storyLevel", mesh.storyLevel},
+            {"undo", mesh.undoIndex},
+            {"command", mesh.undoTitle},
+            {"mesh",
+             {{"contourPen", m.contourPen},
+              {"levelLinePen", m.levelLinePen},
+              {"showLevelLines", m.showLevelLines},
+              {"sectionPen", m.sectionPen},
+              {"ridgePen", m.ridgePen},
+              {"overrideMaterial", m.overrideMaterial},
+              {"material", m.material},
+              {"sideUsesTop", m.sideUsesTop},
+              {"bottomUsesTop", m.bottomUsesTop},
+              {"skirtKind", m.skirtKind},
+              {"baseLevel", m.baseLevel},
+              {"fillPen", m.fillPen},
+              {"backgroundPen", m.backgroundPen},
+              {"fillType", m.fillType},
+              {"coordCount", m.coordCount},
+              {"contourCount", m.contourCount},
+              {"arcCount", m.arcCount},
+              {"levelVertexCount", m.levelVertexCount},
+              {"levelLineCount", m.levelLineCount},
+              {"skirtDepth", m.skirtDepth},
+              {"outline", outline},
+              {"contourEnds", mesh.contourEnds},
+              {"levelVertices", levels},
+              {"levelLineEnds", mesh.levelLineEnds}}}};
+}
+
+MeshData MeshFromJson(const nlohmann::json& j) {
+    MeshData mesh;
+    mesh.serial = j.value("serial", 0u);
+    mesh.undoIndex = j.value("undo", -1);
+    mesh.undoTitle = j.value("command", std::string());
+    mesh.story = j.value("story", 0);
+    mesh.storyLevel = j.value("storyLevel", 0.0);
+    mesh.layer = j.value("layer", 0);
+    if (!j.contains("mesh") || !j.at("mesh").is_object())
+        return mesh;
+    const auto& m = j.at("mesh");
+    API::MeshPart& p = mesh.part;
+    p.contourPen = m.value("contourPen", UInt16{0});
+    p.levelLinePen = m.value("levelLinePen", UInt16{0});
+    p.showLevelLines = m.value("showLevelLines", UInt8{0});
+    p.sectionPen = m.value("sectionPen", UInt16{0});
+    p.ridgePen = m.value("ridgePen", UInt16{0});
+    p.overrideMaterial = m.value("overrideMaterial", UInt8{0});
+    p.material = m.value("material", 0u);
+    p.sideUsesTop = m.value("sideUsesTop", UInt8{0});
+    p.bottomUsesTop = m.value("bottomUsesTop", UInt8{0});
+    p.skirtKind = m.value("skirtKind", Int16{0});
+    p.baseLevel = m.value("baseLevel", 0.0);
+    p.fillPen = m.value("fillPen", UInt16{0});
+    p.backgroundPen = m.value("backgroundPen", UInt16{0});
+    p.fillType = m.value("fillType", 0);
+    p.coordCount = m.value("coordCount", 0);
+    p.contourCount = m.value("contourCount", 0);
+    p.arcCount = m.value("arcCount", 0);
+    p.levelVertexCount = m.value("levelVertexCount", 0);
+    p.levelLineCount = m.value("levelLineCount", 0);
+    p.skirtDepth = m.value("skirtDepth", 0.0);
+    for (const auto& o : m.value("outline", nlohmann::json::array()))
+        if (o.is_array() && o.size() == 3)
+            mesh.outline.push_back({o[0].get<double>(), o[1].get<double>(), o[2].get<double>()});
+    mesh.contourEnds = m.value("contourEnds", std::vector<Int32>());
+    for (const auto& v : m.value("levelVertices", nlohmann::json::array()))
+        if (v.is_array() && v.size() == 4)
+            mesh.levelVertices.push_back(
+                {v[0].get<double>(), v[1].get<double>(), v[2].get<double>(), v[3].get<Int32>(), 0});
+    mesh.levelLineEnds = m.value("levelLineEnds", std::vector<Int32>());
+    return mesh;
+}
+
+void PrintMesh(const MeshData& mesh, std::FILE* out) {
+    const API::MeshPart& m = mesh.part;
+    std::fprintf(out, "mesh %u in \"%s\" (command %d) layer %d story %d at %.10g\n", mesh.serial,
+                 mesh.undoTitle.c_str(), mesh.undoIndex, mesh.layer, mesh.story, mesh.storyLevel);
+    std::fprintf(out,
+                 "  pens %u %u %u %u level lines shown %u material %u override %u side %u bottom %u skirt %d "
+                 "depth %.10g\n",
+                 m.contourPen, m.levelLinePen, m.sectionPen, m.ridgePen, m.showLevelLines, m.material,
+                 m.overrideMaterial, m.sideUsesTop, m.bottomUsesTop, m.skirtKind, m.skirtDepth);
+    std::fprintf(out, "  base level %.10g fill pen %u background pen %u fill type %d\n", m.baseLevel,
+                 m.fillPen, m.backgroundPen, m.fillType);
+    std::fprintf(out, "  outline %d contours %d arcs %d:", m.coordCount, m.contourCount, m.arcCount);
+    for (const SurfacePoint& p : mesh.outline)
+        std::fprintf(out, " (%.10g, %.10g, %.10g)", p.x, p.y, p.z);
+    std::fprintf(out, "\n  level vertices %d level lines %d ends:", m.levelVertexCount, m.levelLineCount);
+    for (Int32 e : mesh.levelLineEnds)
+        std::fprintf(out, " %d", e);
+    std::fprintf(out, "\n");
+    for (const API::MeshLevelVertex& v : mesh.levelVertices)
+        std::fprintf(out, "  level vertex %d (%.10g, %.10g, %.10g)\n", v.vertexId, v.x, v.y, v.z);
+}
+
+} // namespace HostSim

@@ -1,0 +1,242 @@
+#include "ElementModule.hpp"
+
+#include "ElementMesh.hpp"
+#include "Host.hpp"
+#include "PolygonSplit.hpp"
+#include "PolygonTriangulation.hpp"
+#include "StoryList.hpp"
+#include "TerrainFiles.hpp"
+
+#include "API/Codes.hpp"
+#include "GS/Memory.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace HostSim {
+
+namespace {
+
+std::string Hex(GSErrCode code) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08X", static_cast<UInt32>(code));
+    return b;
+}
+
+nlohmann::json& Elements(Host& host) {
+    auto& area = host.TheProject().Area("elements");
+    if (!area.is_array())
+        area = nlohmann::json::array();
+    return area;
+}
+
+// Creates of this run, for elements.reject and mesh.irregular=first.
+struct RunCounters {
+    int creates = 0;
+    int meshCreates = 0;
+};
+RunCounters& Counters() {
+    static RunCounters counters;
+    return counters;
+}
+
+std::optional<GSErrCode> RejectedCreate(Host& host, int nth) {
+    const auto rule = host.Setting("elements.reject");
+    if (!rule)
+        return std::nullopt;
+    std::stringstream list(*rule);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const auto colon = item.find(':');
+        if (colon == std::string::npos)
+            continue;
+        if (std::atoi(item.substr(0, colon).c_str()) == nth)
+            return static_cast<GSErrCode>(std::strtoll(item.substr(colon + 1).c_str(), nullptr, 0));
+    }
+    return std::nullopt;
+}
+
+bool IrregularAnswer(Host& host, const std::vector<PlanePoint>& ring, int meshNth) {
+    const std::string rule = host.Setting("mesh.irregular").value_or("auto");
+    if (rule == "never")
+        return false;
+    if (rule == "always")
+        return true;
+    if (rule == "first")
+        return meshNth == 1;
+    return IsIrregularOutline(ring);
+}
+
+GSErrCode GetDefaults(API::HostToken token, API::ElementRecord* element, API::ElementMemo* memo) {
+    Host& host = TheHost();
+    host.CheckToken(token, "ElementGetDefaults");
+    if (auto f = host.InjectedFailure("ElementGetDefaults"))
+        return *f;
+    if (element == nullptr || memo == nullptr)
+        return API::APIERR_BADPARS;
+    if (element->header.type != API::ElementType::Mesh)
+        return API::APIERR_BADELEMENTTYPE;
+    SetMeshDefaults(*element);
+    return NoError;
+}
+
+GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::ElementMemo* memo) {
+    Host& host = TheHost();
+    host.CheckToken(token, "ElementCreate");
+    if (!host.InUndoableCommand()) {
+        host.Log("host", "element creation outside an undoable command refused");
+        return API::APIERR_NEEDSUNDOSCOPE;
+    }
+    if (auto f = host.InjectedFailure("ElementCreate"))
+        return *f;
+    if (element == nullptr || memo == nullptr)
+        return API::APIERR_BADPARS;
+    const int nth = ++Counters().creates;
+    if (auto code = RejectedCreate(host, nth)) {
+        host.Log("host", "element create " + std::to_string(nth) + " rejected with " + Hex(*code));
+        return *code;
+    }
+    if (element->header.type != API::ElementType::Mesh)
+        return API::APIERR_BADELEMENTTYPE;
+    std::string problem;
+    MeshData mesh;
+    if (!ReadMesh(*element, *memo, &mesh, &problem)) {
+        host.Log("host", "mesh refused: " + problem);
+        return API::APIERR_BADPARS;
+    }
+    if (IrregularAnswer(host, mesh.Ring(), ++Counters().meshCreates)) {
+        host.Log("host", "mesh outline irregular");
+        return API::APIERR_IRREGULARPOLY;
+    }
+    auto& elements = Elements(host);
+    mesh.serial = static_cast<UInt32>(elements.size() + 1);
+    mesh.undoIndex = host.CurrentUndoIndex();
+    mesh.undoTitle = host.CurrentUndoTitle();
+    const StoryState stories = ReadStories(host);
+    mesh.story = stories.current;
+    mesh.storyLevel = stories.CurrentLevel();
+    elements.push_back(MeshToJson(mesh));
+    host.Log("host", "mesh " + std::to_string(mesh.serial) + " created in \"" + mesh.undoTitle + "\" with " +
+                         std::to_string(mesh.outline.size()) + " outline points and " +
+                         std::to_string(mesh.levelVertices.size()) + " level vertices");
+    return NoError;
+}
+
+GSErrCode ReleaseMemo(API::ElementMemo* memo) {
+    if (memo == nullptr)
+        return API::APIERR_BADPARS;
+    for (GSHandle* h : {&memo->coords, &memo->contourEnds, &memo->arcs, &memo->vertexIds, &memo->meshPolyZ,
+                        &memo->levelVertices, &memo->levelLineEnds, &memo->params, &memo->textContent})
+        BMKillHandle(h);
+    for (GSHandle& h : memo->reserved)
+        BMKillHandle(&h);
+    return NoError;
+}
+
+GSErrCode Split(API::HostToken token, const API::PolygonRecord* polygon, Int32* pieceCount,
+                API::PolygonRecord*** pieces) {
+    Host& host = TheHost();
+    host.CheckToken(token, "PolygonSplit");
+    if (auto f = host.InjectedFailure("PolygonSplit"))
+        return *f;
+    if (polygon == nullptr || pieceCount == nullptr || pieces == nullptr)
+        return API::APIERR_BADPARS;
+    *pieceCount = 0;
+    *pieces = nullptr;
+    std::string problem;
+    const GSErrCode err = SplitPolygonRecord(host, *polygon, pieceCount, pieces, &problem);
+    host.Log("host", err == NoError ? "split into " + std::to_string(*pieceCount) + " pieces"
+                                    : "split refused: " + problem);
+    return err;
+}
+
+GSErrCode ReleasePolygon(API::HostToken token, API::PolygonRecord* polygon) {
+    Host& host = TheHost();
+    host.CheckToken(token, "PolygonRelease");
+    if (polygon == nullptr)
+        return API::APIERR_BADPARS;
+    for (GSHandle* h : {&polygon->coords, &polygon->contourEnds, &polygon->arcs, &polygon->vertexIds,
+                        &polygon->vertexOrigins})
+        BMKillHandle(h);
+    return NoError;
+}
+
+GSErrCode Stories(API::HostToken token, API::StoryInfo* info) {
+    Host& host = TheHost();
+    host.CheckToken(token, "StoryList");
+    if (auto f = host.InjectedFailure("StoryList"))
+        return *f;
+    if (info == nullptr)
+        return API::APIERR_BADPARS;
+    if (auto code = host.Setting("stories.fail"))
+        return static_cast<GSErrCode>(std::strtoll(code->c_str(), nullptr, 0));
+    return FillStoryInfo(ReadStories(host), info);
+}
+
+void Install(Host& host) {
+    InstallElementSlots(
+        [&host](API::Slot slot, API::FuncPtr fn, const char* name) { host.SetSlot(slot, fn, name); });
+    HostModule module;
+    module.name = "elements";
+    module.beforeRun = [](Host& h) {
+        Counters() = RunCounters{};
+        SaveStories(h, ReadStories(h));
+    };
+    module.afterRun = [](Host& h) { WriteMeshFiles(h); };
+    module.show = [](Host& h, std::FILE* out) {
+        ShowElements(h, out);
+        WriteMeshFiles(h);
+    };
+    host.AddModule(std::move(module));
+}
+
+ModuleRegistrar registrar{"elements", &Install};
+
+} // namespace
+
+void InstallElementSlots(const SlotSetter& set) {
+    Counters() = RunCounters{};
+    set(API::Slot::ElementGetDefaults, reinterpret_cast<API::FuncPtr>(&GetDefaults), "ElementGetDefaults");
+    set(API::Slot::ElementCreate, reinterpret_cast<API::FuncPtr>(&Create), "ElementCreate");
+    set(API::Slot::MemoRelease, reinterpret_cast<API::FuncPtr>(&ReleaseMemo), "MemoRelease");
+    set(API::Slot::PolygonSplit, reinterpret_cast<API::FuncPtr>(&Split), "PolygonSplit");
+    set(API::Slot::PolygonRelease, reinterpret_cast<API::FuncPtr>(&ReleasePolygon), "PolygonRelease");
+    set(API::Slot::StoryList, reinterpret_cast<API::FuncPtr>(&Stories), "StoryList");
+}
+
+void ShowElements(Host& host, std::FILE* out) {
+    const auto& doc = host.TheProject().Doc();
+    if (!doc.contains("elements") || !doc.at("elements").is_array())
+        return;
+    for (const auto& e : doc.at("elements"))
+        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
+            PrintMesh(MeshFromJson(e), out);
+}
+
+int WriteMeshFiles(Host& host) {
+    const auto picture = host.Setting("mesh.picture");
+    const auto obj = host.Setting("mesh.obj");
+    if (!picture && !obj)
+        return 0;
+    const auto& doc = host.TheProject().Doc();
+    if (!doc.contains("elements") || !doc.at("elements").is_array())
+        return 0;
+    int written = 0;
+    for (const auto& e : doc.at("elements")) {
+        if (e.value("type", 0) != static_cast<int>(API::ElementType::Mesh))
+            continue;
+        const MeshData mesh = MeshFromJson(e);
+        const std::string name = "mesh-" + std::to_string(mesh.serial);
+        std::string error;
+        if (picture && WriteMeshPicture(mesh, *picture + "/" + name + ".svg", &error))
+            ++written;
+        if (obj && WriteMeshSurface(mesh, *obj + "/" + name + ".obj", &error))
+            ++written;
+        if (!error.empty())
+            host.Log("host", error);
+    }
+    return written;
+}
+
+} // namespace HostSim

@@ -1,0 +1,58 @@
+// The host's geometry of mesh outlines: the regularity test, the split of an irregular outline into
+// regular pieces, and the constrained triangulation of a mesh's surface.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace HostSim {
+
+struct PlanePoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Irregular: a ring (first point repeated at the end or not) with two equal consecutive points, or
+// one whose edges cross or touch other than at their shared ends.
+bool IsIrregularOutline(const std::vector<PlanePoint>& ring);
+
+// One vertex of a piece: its place and the 1-based number of the input vertex it came from
+// (0 for a vertex the split made).
+struct PieceVertex {
+    PlanePoint p;
+    int origin = 0;
+};
+
+// The even-odd regions of the ring as regular counter-clockwise pieces, each closed (its first
+// vertex repeated at the end), in a fixed order (by their lowest, then leftmost vertex).
+std::vector<std::vector<PieceVertex>> SplitOutline(const std::vector<PlanePoint>& ring);
+
+// The surface of a mesh: the constrained triangulation of its outline, level points and level lines,
+// kept to the inside of the outline.
+struct SurfacePoint {
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+class MeshSurface {
+public:
+    // outline: closed ring with heights; lines: runs of level vertices (a single vertex is a point).
+    MeshSurface(const std::vector<SurfacePoint>& outline,
+                const std::vector<std::vector<SurfacePoint>>& lines);
+    ~MeshSurface();
+    MeshSurface(const MeshSurface&) = delete;
+    MeshSurface& operator=(const MeshSurface&) = delete;
+
+    // The height of the surface at (x, y); none outside it.
+    std::optional<double> HeightAt(double x, double y) const;
+    const std::vector<SurfacePoint>& Vertices() const { return vertices_; }
+    const std::vector<std::array<int, 3>>& Triangles() const { return triangles_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<SurfacePoint> vertices_;
+    std::vector<std::array<int, 3>> triangles_;
+};
+
+} // namespace HostSim

@@ -1,0 +1,75 @@
+// Plane geometry of the terrain: points, the placement transform, tolerance tests, line
+// intersection and the tests of a point against the area outline.
+// An outline is a list of points of which x and y are read; edge i joins point i and point i + 1,
+// and there is no edge from the last point back to the first (a closed outline repeats its first
+// point at the end).
+#pragma once
+
+#include "GS/Types.hpp"
+
+#include <vector>
+
+struct Point2d {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct Point3d {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+inline bool operator==(const Point3d& a, const Point3d& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+Point3d AddVectors(const Point3d& a, const Point3d& b);
+Point3d RotateAroundZ(const Point3d& p, double angle);
+// True when abs(a - b) < tolerance, strictly.
+bool NearlyEqual(double a, double b, double tolerance);
+// True when the raw cross product of b - a and d - c is below 1e-5 in size.
+bool LinesParallel(const Point2d& a, const Point2d& b, const Point2d& c, const Point2d& d);
+// The intersection of the line p1-p2 with the line p3-p4; the caller rules out parallel lines.
+Point2d LineIntersection(const Point2d& p1, const Point2d& p2, const Point2d& p3, const Point2d& p4);
+// True when p lies on a vertex (edge index -1) or an edge (its index) of the outline; the edge index
+// is left alone otherwise.
+bool PointOnPolygonBoundary(const Point2d& p, const std::vector<Point3d>& outline, Int32& edgeIndex);
+bool IsOnPolygonBoundary(Point3d p, const std::vector<Point3d>& outline);
+// True when p lies inside the outline, by counting crossings of rays of random direction.
+bool PointInPolygon(const Point2d& p, const std::vector<Point3d>& outline);
+
+// The one-edge test of PointOnPolygonBoundary: whether p lies on the edge a-b.
+bool PointOnEdge(const Point2d& p, const Point3d& a, const Point3d& b);
+// Whether a vertex v counts as p itself for the boundary test (within 0.01 in x and y).
+inline bool NearVertex(const Point2d& p, const Point3d& v) {
+    return NearlyEqual(v.x, p.x, 0.01) && NearlyEqual(v.y, p.y, 0.01);
+}
+// Whether two points lie within d of each other in x and in y (strictly); z is not compared.
+inline bool WithinXY(const Point3d& a, const Point3d& b, double d) {
+    return NearlyEqual(a.x, b.x, d) && NearlyEqual(a.y, b.y, d);
+}
+// The same in x, in y and in z.
+inline bool WithinXYZ(const Point3d& a, const Point3d& b, double d) {
+    return WithinXY(a, b, d) && NearlyEqual(a.z, b.z, d);
+}
+// The even-odd test with a horizontal ray to +x: an edge counts when its ends lie on different
+// sides of p's height and it crosses that height to the right of p.
+bool EvenOddInside(const Point2d& p, const std::vector<Point3d>& outline);
+// Whether one edge a-b counts for EvenOddInside.
+bool EvenOddCrossing(const Point2d& p, const Point3d& a, const Point3d& b);
+
+// Where the random ray ends come from. Every PointInPolygon call seeds the source anew with the
+// current time in whole seconds, so calls within one second draw the same numbers.
+class RaySource {
+public:
+    virtual ~RaySource() = default;
+    virtual void Seed(UInt32 seed) = 0;
+    // A number from 0 up.
+    virtual UInt32 Next() = 0;
+};
+
+// The source PointInPolygon draws from: the private time-seeded generator unless a test set another.
+RaySource& CurrentRaySource();
+// Makes `source` the one in use until it is reset with nullptr; the caller keeps ownership.
+void SetRaySource(RaySource* source);

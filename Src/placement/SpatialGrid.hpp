@@ -1,0 +1,78 @@
+// Uniform grids that find candidates for the terrain's nearness tests without walking whole lists.
+// A grid only narrows the search: every candidate is then tested with the same exact test as the
+// plain search, so the answers are the same.
+#pragma once
+
+#include "placement/Geometry.hpp"
+
+#include <cmath>
+#include <vector>
+
+// Cells over a rectangle; coordinates outside it fall into the border cells.
+class CellGrid {
+public:
+    CellGrid() = default;
+    // About `cellsWanted` cells over the rectangle (at least 1, at most 4 million), never smaller
+    // than `minCell` on a side.
+    CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell);
+
+    int CellX(double x) const;
+    int CellY(double y) const;
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    std::vector<Int32>& At(int cx, int cy) { return cells_[static_cast<std::size_t>(cy) * columns_ + cx]; }
+    const std::vector<Int32>& At(int cx, int cy) const {
+        return cells_[static_cast<std::size_t>(cy) * columns_ + cx];
+    }
+    double ColumnMin(int cx) const { return minX_ + cx * size_; }
+    double ColumnMax(int cx) const { return minX_ + (cx + 1) * size_; }
+
+private:
+    double minX_ = 0.0, minY_ = 0.0, size_ = 1.0;
+    int columns_ = 1, rows_ = 1;
+    std::vector<std::vector<Int32>> cells_;
+};
+
+// Bounds of a set of points in x and y.
+struct Bounds2d {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool empty = true;
+    void Add(double x, double y);
+    void Add(const Bounds2d& other);
+};
+
+// Points by id, for "within d in x and in y" questions.
+class PointGrid {
+public:
+    PointGrid(const Bounds2d& bounds, double expectedCount, double minCell);
+    void Insert(Int32 id, double x, double y);
+    // Calls f(id) for every point that may lie within d of (x, y) in x and in y; a superset.
+    template <class F> void Near(double x, double y, double d, F&& f) const {
+        const double m = d + 1e-9 * (std::abs(x) + std::abs(y) + d); // rounding of x - d and x + d
+        const int x0 = grid_.CellX(x - m), x1 = grid_.CellX(x + m);
+        const int y0 = grid_.CellY(y - m), y1 = grid_.CellY(y + m);
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx)
+                for (Int32 id : grid_.At(cx, cy))
+                    f(id);
+    }
+
+private:
+    CellGrid grid_;
+};
+
+// Segments by id, each registered in the cells that a band around it touches; the band's half-width
+// at x is `c0 + c1 * |x2 - x|` (x2 the segment's second end), so the wedge of the boundary's
+// slope test fits in it.
+class SegmentGrid {
+public:
+    SegmentGrid(const Bounds2d& bounds, double expectedCount);
+    void Insert(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1);
+    // The candidates of the cell that holds (x, y).
+    const std::vector<Int32>& At(double x, double y) const {
+        return grid_.At(grid_.CellX(x), grid_.CellY(y));
+    }
+
+private:
+    CellGrid grid_;
+};
