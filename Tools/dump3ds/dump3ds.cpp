@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,41 +29,50 @@ void report_to_stderr(API::HostToken, const GS::UniString* format, Int32 flag, .
     std::fputc('\n', stderr);
 }
 
-nlohmann::json colour(const std::array<float, 3>& c) {
-    return nlohmann::json::array({c[0], c[1], c[2]});
+// The f32 as the double of its shortest decimal text, so that 0.45f prints as 0.45 and reads back as
+// the same f32 (a NaN or an infinity prints as null).
+double num(float value) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    *r.ptr = '\0';
+    return std::strtod(text, nullptr);
 }
 
-nlohmann::json to_json(const Model3ds& model, bool parsed) {
-    nlohmann::json out;
+nlohmann::ordered_json colour(const std::array<float, 3>& c) {
+    return nlohmann::ordered_json::array({num(c[0]), num(c[1]), num(c[2])});
+}
+
+nlohmann::ordered_json to_json(const Model3ds& model, bool parsed) {
+    nlohmann::ordered_json out;
     out["result"] = parsed;
-    out["materials"] = nlohmann::json::array();
+    out["materials"] = nlohmann::ordered_json::array();
     for (const Material3ds& m : model.materials) {
         out["materials"].push_back({{"name", m.name},
                                     {"ambient", colour(m.ambient)},
                                     {"diffuse", colour(m.diffuse)},
                                     {"specular", colour(m.specular)},
-                                    {"shininess", m.shininess},
-                                    {"transparency", m.transparency},
+                                    {"shininess", num(m.shininess)},
+                                    {"transparency", num(m.transparency)},
                                     {"self_illum", m.self_illum},
-                                    {"transparency_falloff", m.transparency_falloff},
+                                    {"transparency_falloff", num(m.transparency_falloff)},
                                     {"texture_map",
                                      {{"file_name", m.texture_map.file_name},
-                                      {"u_scale", m.texture_map.u_scale},
-                                      {"v_scale", m.texture_map.v_scale},
-                                      {"angle", m.texture_map.angle}}}});
+                                      {"u_scale", num(m.texture_map.u_scale)},
+                                      {"v_scale", num(m.texture_map.v_scale)},
+                                      {"angle", num(m.texture_map.angle)}}}});
     }
-    out["meshes"] = nlohmann::json::array();
+    out["meshes"] = nlohmann::ordered_json::array();
     for (const Mesh3ds& mesh : model.meshes) {
-        nlohmann::json vertices = nlohmann::json::array();
+        nlohmann::ordered_json vertices = nlohmann::ordered_json::array();
         for (const Vertex3ds& v : mesh.vertices)
-            vertices.push_back({v.x, v.y, v.z});
-        nlohmann::json faces = nlohmann::json::array();
+            vertices.push_back({num(v.x), num(v.y), num(v.z)});
+        nlohmann::ordered_json faces = nlohmann::ordered_json::array();
         for (const Face3ds& f : mesh.faces)
             faces.push_back(
                 {{"a", f.a}, {"b", f.b}, {"c", f.c}, {"flags", f.flags}, {"material", f.material}});
-        nlohmann::json tex = nlohmann::json::array();
+        nlohmann::ordered_json tex = nlohmann::ordered_json::array();
         for (const TexCoord3ds& t : mesh.tex_coords)
-            tex.push_back({t.u, t.v});
+            tex.push_back({num(t.u), num(t.v)});
         out["meshes"].push_back({{"vertices", vertices}, {"faces", faces}, {"tex_coords", tex}});
     }
     return out;
@@ -115,9 +126,10 @@ int main(int argc, char** argv) {
     if (summary) {
         print_summary(model);
     } else {
-        // Names are bytes as stored; text that is not UTF-8 is shown with replacement characters.
+        // One line, keys in the order of the records. Names are bytes as stored; text that is not
+        // UTF-8 is shown with replacement characters.
         const std::string text =
-            to_json(model, parsed).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+            to_json(model, parsed).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }
