@@ -1,5 +1,6 @@
 #include "AttributeTables.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace HostSim {
@@ -8,7 +9,7 @@ namespace {
 
 // A steady spread of colours over the 255 pens: the first sixteen are the usual basic
 // colours, the rest walk through the hues at three brightness levels.
-std::string PenColour(int index) {
+std::string DefaultPenColour(int index) {
     static const char* basic[16] = {"#000000", "#ff0000", "#00a000", "#0000ff", "#ffff00", "#00ffff",
                                     "#ff00ff", "#808080", "#800000", "#008000", "#000080", "#808000",
                                     "#008080", "#800080", "#c0c0c0", "#ffffff"};
@@ -68,7 +69,7 @@ void AttributeTables::EnsureDefaults() {
     if (!pens.is_array()) {
         pens = nlohmann::json::array();
         for (int i = 1; i <= 255; ++i)
-            pens.push_back({{"index", i}, {"colour", PenColour(i)}});
+            pens.push_back({{"index", i}, {"colour", DefaultPenColour(i)}});
     }
     auto& fills = Table("fills");
     if (!fills.is_array())
@@ -127,6 +128,41 @@ std::vector<AttributeEntry> AttributeTables::PopupList(Int32 kind) {
         out.push_back(a);
     }
     return out;
+}
+
+Int32 AttributeTables::IndexOf(const std::string& table, const std::string& name) {
+    EnsureDefaults();
+    for (const auto& e : Table(table.c_str()))
+        if (e.value("name", std::string()) == name)
+            return e.value("index", 0);
+    return 0;
+}
+
+Int32 AttributeTables::Add(const std::string& table, const std::string& name) {
+    EnsureDefaults();
+    auto& list = Table(table.c_str());
+    if (!list.is_array())
+        list = nlohmann::json::array();
+    Int32 next = 1;
+    for (const auto& e : list)
+        next = std::max(next, e.value("index", 0) + 1);
+    list.push_back({{"index", next}, {"name", name}});
+    return next;
+}
+
+bool AttributeTables::PenColour(Int32 index, double* red, double* green, double* blue) {
+    EnsureDefaults();
+    for (const auto& e : Table("pens")) {
+        if (e.value("index", 0) != index)
+            continue;
+        const std::string c = e.value("colour", std::string());
+        unsigned r = 0, g = 0, b = 0;
+        if (c.size() != 7 || std::sscanf(c.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3)
+            return false;
+        *red = r / 255.0, *green = g / 255.0, *blue = b / 255.0;
+        return true;
+    }
+    return false;
 }
 
 } // namespace HostSim

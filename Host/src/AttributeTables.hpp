@@ -24,6 +24,12 @@ public:
     // The attributes that a pop-up of `kind` lists, in index order; empty for an unknown kind.
     std::vector<AttributeEntry> PopupList(Int32 kind);
     static bool KnownPopupKind(Int32 kind);
+    // For the attribute calls: the index of the named attribute of a table ("fills",
+    // "surfaces", "layers"), 0 when there is none; a new named attribute at the next index;
+    // the colour of pen `index` (1 to 255) as components from 0 to 1.
+    Int32 IndexOf(const std::string& table, const std::string& name);
+    Int32 Add(const std::string& table, const std::string& name);
+    bool PenColour(Int32 index, double* red, double* green, double* blue);
     static const char* PopupKindName(Int32 kind);
 
 private:

@@ -350,3 +350,18 @@ TEST(Dialogs, PicturesFollowTheResourceLayouts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dialogs, AMalformedScriptStopsTheHostBeforeAnythingRuns) {
+    TempDir home;
+    WriteFile(home / "script.txt", "dialog 32502\nclick\n");
+    const auto r = TestSupport::RunHostsim(
+        home, {"--script", home / "script.txt", TestSupport::AddOn(), "run", "32503"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("hostsim: bad script: " + (home / "script.txt") + ":2: click takes one item number"),
+              std::string::npos)
+        << r.err;
+}
+
+} // namespace
