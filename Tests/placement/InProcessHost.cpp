@@ -13,17 +13,17 @@ namespace {
 
 InProcessHost* g_current = nullptr;
 
-void Report(API::HostToken, const GS::UniString* format, Int32, ...) {
+void Report(API::HostToken, const GS::UniString* format, Int32 flag, ...) {
     if (format == nullptr || g_current == nullptr)
         return;
     va_list args;
-    va_start(args, format);
+    va_start(args, flag);
     std::vector<std::string> values;
     g_current->reports.push_back(HostSim::FormatValues(format->ToUtf8(), args, &values));
     va_end(args);
 }
 
-GSErrCode Undoable(API::HostToken, const GS::UniString* title, API::UndoableBodyFn body, void* context) {
+GSErrCode RunCommand(API::HostToken, const GS::UniString* title, API::UndoableBodyFn body, void* context) {
     return HostSim::TheHost().RunUndoable(title->ToUtf8(), body, context);
 }
 
@@ -37,7 +37,7 @@ InProcessHost::InProcessHost(std::vector<std::string> sets) : table_(API::TableS
         table_[static_cast<std::size_t>(slot)] = fn;
     });
     SetSlot(API::Slot::Report, reinterpret_cast<API::FuncPtr>(&Report));
-    SetSlot(API::Slot::UndoableCommand, reinterpret_cast<API::FuncPtr>(&Undoable));
+    SetSlot(API::Slot::UndoableCommand, reinterpret_cast<API::FuncPtr>(&RunCommand));
     HostApi::Bind(table_.data(), static_cast<UInt32>(table_.size()));
     HostApi::SetToken(0);
     g_current = this;
