@@ -1,0 +1,167 @@
+// bench_terrain [--skip-plain-above N] [SIZE...]
+// Builds square grid terrains of SIZE x SIZE vertices (default 250 and 790; tiles below 65535
+// vertices each) with a winding road, two lakes and a non-convex area outline of 300 points, runs
+// the plain and the indexed form of the terrain core on each, checks that both give the same
+// outline, level points and break lines, and reports their times, the ratio, and how the indexed
+// form's time grows against the vertex count.
+#include "placement/TerrainShape.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+Model3ds Terrain(int n) {
+    Model3ds m;
+    const int rows = 65000 / n - 1; // rows per tile, so that a tile stays below 65535 vertices
+    for (int r0 = 0; r0 < n - 1; r0 += rows) {
+        Mesh3ds mesh;
+        const int r1 = std::min(n - 1, r0 + rows);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = 0; c < n; ++c)
+                mesh.vertices.push_back({static_cast<float>(c), static_cast<float>(r),
+                                         static_cast<float>(200 + 12 * std::sin(c / 37.0) * std::cos(r / 23.0))});
+        for (int r = 0; r < r1 - r0; ++r)
+            for (int c = 0; c + 1 < n; ++c) {
+                const auto i = static_cast<UInt16>(r * n + c), j = static_cast<UInt16>(i + n);
+                mesh.faces.push_back({i, static_cast<UInt16>(i + 1), static_cast<UInt16>(j + 1), 0, 0});
+                mesh.faces.push_back({i, static_cast<UInt16>(j + 1), j, 0, 0});
+            }
+        m.meshes.push_back(std::move(mesh));
+    }
+    return m;
+}
+
+// A strip of triangles along a sine-shaped centre line.
+Model3ds Road(int n) {
+    Mesh3ds mesh;
+    const int steps = 4 * n;
+    for (int i = 0; i <= steps; ++i) {
+        const double x = n * 0.05 + n * 0.9 * i / steps;
+        const double y = n * 0.5 + n * 0.2 * std::sin(x / n * 6.0);
+        for (int side = -1; side <= 1; side += 2)
+            mesh.vertices.push_back({static_cast<float>(x), static_cast<float>(y + side * 3.0), 201.0f});
+    }
+    for (int i = 0; i < steps; ++i) {
+        const auto a = static_cast<UInt16>(2 * i);
+        mesh.faces.push_back({a, static_cast<UInt16>(a + 2), static_cast<UInt16>(a + 1), 0, 0});
+        mesh.faces.push_back({static_cast<UInt16>(a + 1), static_cast<UInt16>(a + 2), static_cast<UInt16>(a + 3), 0, 0});
+    }
+    Model3ds m;
+    m.meshes.push_back(std::move(mesh));
+    return m;
+}
+
+// Two lakes as fans of rings.
+Model3ds Water(int n) {
+    Model3ds m;
+    for (int lake = 0; lake < 2; ++lake) {
+        Mesh3ds mesh;
+        const double cx = n * (0.3 + 0.4 * lake), cy = n * (0.25 + 0.5 * lake), r = n * 0.08;
+        const int around = 60, rings = 6;
+        mesh.vertices.push_back({static_cast<float>(cx), static_cast<float>(cy), 190.0f});
+        for (int k = 1; k <= rings; ++k)
+            for (int i = 0; i < around; ++i) {
+                const double a = 2 * M_PI * i / around, rr = r * k / rings;
+                mesh.vertices.push_back({static_cast<float>(cx + rr * std::cos(a)),
+                                         static_cast<float>(cy + rr * std::sin(a)), 190.0f});
+            }
+        for (int i = 0; i < around; ++i)
+            mesh.faces.push_back({0, static_cast<UInt16>(1 + i), static_cast<UInt16>(1 + (i + 1) % around), 0, 0});
+        for (int k = 1; k < rings; ++k)
+            for (int i = 0; i < around; ++i) {
+                const auto a = static_cast<UInt16>(1 + (k - 1) * around + i);
+                const auto b = static_cast<UInt16>(1 + (k - 1) * around + (i + 1) % around);
+                mesh.faces.push_back({a, static_cast<UInt16>(a + around), static_cast<UInt16>(b + around), 0, 0});
+                mesh.faces.push_back({a, static_cast<UInt16>(b + around), b, 0, 0});
+            }
+        m.meshes.push_back(std::move(mesh));
+    }
+    return m;
+}
+
+std::vector<API_Coord> Outline(int n) {
+    std::vector<API_Coord> ring;
+    const int points = 300;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * M_PI * i / points;
+        const double r = n * (0.36 + 0.08 * std::sin(5 * a) + 0.03 * std::cos(17 * a));
+        ring.push_back({n * 0.5 + r * std::cos(a), n * 0.5 + r * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
+double Seconds(const std::chrono::steady_clock::duration& d) { return std::chrono::duration<double>(d).count(); }
+
+struct Run {
+    int size = 0;
+    double vertices = 0;
+    double fast = 0, plain = -1;
+    std::size_t boundary = 0, levelPoints = 0, breakLines = 0;
+    bool same = true;
+};
+
+Run Measure(int n, bool plain) {
+    const Model3ds terrain = Terrain(n), road = Road(n), water = Water(n);
+    const std::vector<API_Coord> area = Outline(n);
+    const TerrainModels models{&terrain, &road, &water};
+    Run run;
+    run.size = n;
+    run.vertices = static_cast<double>(n) * n;
+    auto t0 = std::chrono::steady_clock::now();
+    const TerrainShape f = ShapeTerrain(area, models, {}, SearchForm::Fast);
+    run.fast = Seconds(std::chrono::steady_clock::now() - t0);
+    run.boundary = f.boundary.size();
+    run.levelPoints = f.levelPoints.size();
+    run.breakLines = f.breakLines.size();
+    if (plain) {
+        t0 = std::chrono::steady_clock::now();
+        const TerrainShape p = ShapeTerrain(area, models, {}, SearchForm::Plain);
+        run.plain = Seconds(std::chrono::steady_clock::now() - t0);
+        run.same = p.boundary == f.boundary && p.levelPoints == f.levelPoints && p.breakLines == f.breakLines &&
+                   p.baseHeight == f.baseHeight;
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    int skipAbove = 1 << 30;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--skip-plain-above" && i + 1 < argc)
+            skipAbove = std::atoi(argv[++i]);
+        else
+            sizes.push_back(std::atoi(a.c_str()));
+    }
+    if (sizes.empty())
+        sizes = {250, 790};
+    std::vector<Run> runs;
+    bool allSame = true;
+    for (int n : sizes) {
+        const Run r = Measure(n, n <= skipAbove);
+        runs.push_back(r);
+        allSame = allSame && r.same;
+        std::printf("terrain %dx%d: outline %zu points, %zu level points, %zu break lines\n", n, n, r.boundary,
+                    r.levelPoints, r.breakLines);
+        std::printf("  indexed form %.3f s", r.fast);
+        if (r.plain >= 0)
+            std::printf(", plain form %.3f s, ratio %.1f, same output: %s", r.plain, r.plain / r.fast,
+                        r.same ? "yes" : "NO");
+        std::printf("\n");
+    }
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const double vertexGrowth = runs[i].vertices / runs[0].vertices;
+        const double timeGrowth = runs[i].fast / runs[0].fast;
+        std::printf("growth %d -> %d: vertices x%.2f, indexed time x%.2f (%.2f times the vertex growth)\n",
+                    runs[0].size, runs[i].size, vertexGrowth, timeGrowth, timeGrowth / vertexGrowth);
+    }
+    return allSame ? 0 : 1;
+}
