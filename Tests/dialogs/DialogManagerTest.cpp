@@ -1,5 +1,6 @@
 // The host's dialog manager on its own: a small resource file, a recording callback and a script.
 #include "DialogManager.hpp"
+#include "DG/FileDialog.hpp"
 #include "Hostsim.hpp"
 #include "Picture.hpp"
 #include "RS/Resources.hpp"
@@ -212,6 +213,49 @@ TEST(AttributeTables, DefaultsAndLookUps) {
     const Int32 added = t.Add("layers", "Kart 2D");
     EXPECT_EQ(t.IndexOf("layers", "Kart 2D"), added);
     EXPECT_EQ(t.PopupList(18).back().name, "Kart 2D");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileDialogs, AreAnsweredFromTheScriptAndLoggedWithTheirFilters) {
+    HostSim::Project project;
+    HostSim::Script script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("chooser file \"/maps/Area 1.zip\"\nchooser file cancel\nchooser folder /maps\n",
+                             &error));
+    std::vector<std::string> log;
+    DialogManager manager(
+        std::move(script), HostSim::AttributeTables(project),
+        [&log](const std::string& t) { log.push_back(t); }, [] {});
+    PlatformControl::SetDialogDriver(&manager);
+    FTM::FileTypeManager types("test_types");
+    const FTM::TypeID zip = types.AddType(FTM::FileType(nullptr, "zip", 0, 0, 0), FTM::RootGroup);
+    {
+        DG::FileDialog dialog(DG::FileDialog::OpenFile);
+        dialog.SetFilterText(dialog.AddFilter(zip, 1), GS::UniString("*.zip"));
+        EXPECT_EQ(dialog.AddFilter(12345, 1), -1); // an unknown type gives no filter
+        ASSERT_TRUE(dialog.Invoke());
+        EXPECT_EQ(dialog.GetSelectedFile(0).ToDisplayText().ToUtf8(), "/maps/Area 1.zip");
+        EXPECT_TRUE(dialog.GetSelectedFolder().IsEmpty());
+        EXPECT_TRUE(dialog.GetSelectedFile(1).IsEmpty());
+        EXPECT_FALSE(dialog.Invoke()); // cancelled
+        EXPECT_TRUE(dialog.GetSelectedFile(0).IsEmpty());
+    }
+    DG::FileDialog files(DG::FileDialog::OpenFile);
+    EXPECT_FALSE(files.Invoke()); // the next line answers a folder chooser
+    manager.FinishScript();
+    PlatformControl::SetDialogDriver(nullptr);
+    auto has = [&log](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    EXPECT_TRUE(
+        has("file dialog type 0 (file chooser) filter \"*.zip\" type \"zip\" of \"test_types\" option 1"));
+    EXPECT_TRUE(has("file dialog chose file \"/maps/Area 1.zip\""));
+    EXPECT_TRUE(has("file dialog cancelled"));
+    EXPECT_TRUE(
+        has("script error: line 3 answers a folder chooser, but a file chooser opened; it is cancelled"));
 }
 
 } // namespace
