@@ -53,7 +53,7 @@ TEST_P(FixedReads, ReadOrFailWithoutChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ByteReader, FixedReads,
+    ByteReader3ds, FixedReads,
     ::testing::Values(FixedReadCase{"u32 little-endian 1", {1, 0, 0, 0}, 4, 0, true, 1},
                       FixedReadCase{"u32 little-endian 2^24", {0, 0, 0, 1}, 4, 0, true, 1u << 24},
                       FixedReadCase{"u32 of the last four bytes", {9, 1, 2, 3, 4}, 4, 1, true, 0x04030201},
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedReadCase{"u8 on an empty vector", {}, 1, 0, false, 0},
                       FixedReadCase{"u32 on an empty vector", {}, 4, 0, false, 0}));
 
-TEST(ByteReader, FloatIsTheU32BitsAsSinglePrecision) {
+TEST(ByteReader3ds, FloatIsTheU32BitsAsSinglePrecision) {
     const Bytes bytes = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0xC0, 0xFF};
     auto reader = make_byte_reader(bytes);
     float f = 0.0f;
@@ -82,7 +82,7 @@ TEST(ByteReader, FloatIsTheU32BitsAsSinglePrecision) {
     EXPECT_EQ(f, 5.0f);
 }
 
-TEST(ByteReader, SequentialReadsAdvanceAndStopAtTheEnd) {
+TEST(ByteReader3ds, SequentialReadsAdvanceAndStopAtTheEnd) {
     const Bytes bytes = {10, 20, 30};
     auto reader = make_byte_reader(bytes);
     EXPECT_EQ(reader->position, 0u);
@@ -130,7 +130,7 @@ TEST_P(StringReads, ReadsUpToTheZeroByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ByteReader, StringReads,
+    ByteReader3ds, StringReads,
     ::testing::Values(StringCase{"text and zero", {'x', 'a', 'b', 0, 'c'}, 1, true, "ab", 4},
                       StringCase{"empty text", {0, 'a'}, 0, true, "", 1},
                       StringCase{"no zero up to the end", {'a', 'b', 'c'}, 0, false, "abc", 3},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"empty vector", {}, 0, false, "", 0},
                       StringCase{"high bytes are kept", {0xC3, 0xB8, 0xFF, 0}, 0, true, "\xC3\xB8\xFF", 4}));
 
-TEST(ByteReader, DestroyedThroughTheBase) {
+TEST(ByteReader3ds, DestroyedThroughTheBase) {
     const Bytes bytes = {1};
     std::unique_ptr<DataReader> reader = make_byte_reader(bytes);
     UInt8 b = 0;

@@ -12,7 +12,7 @@ std::string name_of(UInt16 id) {
     return chunk_name(h);
 }
 
-TEST(ChunkNames, TableIsCompleteAscendingAndUnique) {
+TEST(ChunkNames3ds, TableIsCompleteAscendingAndUnique) {
     ASSERT_EQ(chunk_name_table.size(), 591u) << "filled during static initialisation";
     std::size_t chunk_prefixed = 0;
     for (std::size_t i = 0; i < chunk_name_table.size(); ++i) {
@@ -42,7 +42,7 @@ TEST_P(ChunkNameLookup, GivesTheRowsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ChunkNames, ChunkNameLookup,
+    ChunkNames3ds, ChunkNameLookup,
     ::testing::Values(NameCase{0x4D4D, "CHUNK_M3DMAGIC"}, NameCase{0xA041, "CHUNK_MAT_SHIN2PCT"},
                       NameCase{0xFFFF, "CHUNK_DUMMY "}, NameCase{0x0003, "***UNKNOWN***"},
                       NameCase{0x0002, "CHUNK_M3D_VERSION"}, NameCase{0x0995, "CHUNK_ChunkType"},
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0xF150, "CHUNK_SMOOTH_GROUP_ENTRY"}, NameCase{0xD500, "CHUNK_P_PROC_DATA"},
                       NameCase{0x0C3C, "CHUNK_C_SXP_SELFI_MASKDATA"}, NameCase{0xC23D, "CHUNK_CMAGIC"}));
 
-TEST(ChunkNames, EmptyTableKnowsNothingAndRefillIsIdempotent) {
+TEST(ChunkNames3ds, EmptyTableKnowsNothingAndRefillIsIdempotent) {
     const std::size_t rows = chunk_name_table.size();
     chunk_name_table.clear();
     EXPECT_EQ(name_of(0x4D4D), "***UNKNOWN***");

@@ -21,7 +21,7 @@ Bytes pattern(std::size_t n) {
     return b;
 }
 
-class LoadFile : public ::testing::Test {
+class LoadFile3ds : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
@@ -49,7 +49,7 @@ protected:
     fixture3ds::ReportCapture capture_;
 };
 
-class LoadFileSizes : public LoadFile, public ::testing::WithParamInterface<std::size_t> {};
+class LoadFileSizes : public LoadFile3ds, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
     const Bytes content = pattern(GetParam());
@@ -63,7 +63,8 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
 }
 
 // Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
-INSTANTIATE_TEST_SUITE_P(Reader3ds, LoadFileSizes, ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000));
+INSTANTIATE_TEST_SUITE_P(LoadFile3ds, LoadFileSizes,
+                         ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000));
 
 struct FaultCase {
     const char* what;
@@ -74,7 +75,7 @@ struct FaultCase {
     const char* report; // with %s for the path; nullptr for no report
 };
 
-class LoadFileFaults : public LoadFile, public ::testing::WithParamInterface<FaultCase> {};
+class LoadFileFaults : public LoadFile3ds, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(LoadFileFaults, ResultReportAndKeptBytes) {
     const FaultCase& c = GetParam();
@@ -99,7 +100,7 @@ TEST_P(LoadFileFaults, ResultReportAndKeptBytes) {
 constexpr GSErrCode kCode = 4242;
 
 INSTANTIATE_TEST_SUITE_P(
-    Reader3ds, LoadFileFaults,
+    LoadFile3ds, LoadFileFaults,
     ::testing::Values(
         FaultCase{
             "data length not available", 300, {"File::GetDataLength", "", 0, kCode, -1}, kCode, 0, nullptr},
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   512,
                   "3ds (%s) file read error totalRead: 512 out of 1000"}));
 
-TEST_F(LoadFile, MissingFileGivesTheLengthErrorWithoutReport) {
+TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
     Bytes bytes;
     const IO::Location missing(GS::UniString((dir_ / "missing.3ds").string().c_str()));
     EXPECT_EQ(load_3ds_file(bytes, missing), IO::FileNotFound);

@@ -250,7 +250,7 @@ void compare_meshes(const Model3ds& model, const std::vector<std::string>& names
     }
 }
 
-TEST(Oracle, RealFilesAgreeWithLib3ds) {
+TEST(Oracle3ds, RealFilesAgreeWithLib3ds) {
     const auto files = real_files();
     if (files.empty())
         GTEST_SKIP() << "no real 3DS files: install the packages of .ci/packages-reader3ds.txt";
@@ -271,7 +271,7 @@ TEST(Oracle, RealFilesAgreeWithLib3ds) {
     EXPECT_GE(compared, 50u);
 }
 
-TEST(Oracle, Dump3dsSummaryAgreesWithLib3ds) {
+TEST(Oracle3ds, Dump3dsSummaryAgreesWithLib3ds) {
     const auto files = real_files();
     if (files.empty())
         GTEST_SKIP() << "no real 3DS files: install the packages of .ci/packages-reader3ds.txt";

@@ -52,7 +52,7 @@ bool parse(Model3ds& model, const Bytes& bytes, CaptureSink* sink = nullptr) {
     return parse_3ds(model, bytes, sink);
 }
 
-TEST(Parser, ReadsEveryFieldOfMaterialsAndMeshes) {
+TEST(Parser3ds, ReadsEveryFieldOfMaterialsAndMeshes) {
     MeshSpec a = two_triangles("A");
     a.groups = {GroupSpec{"Red", {1}}};
     MeshSpec b = fixture3ds::make_box("B", 10, 20, 2, 3, "Grey");
@@ -104,7 +104,7 @@ TEST(Parser, ReadsEveryFieldOfMaterialsAndMeshes) {
     EXPECT_EQ(mb.vertices[7].z, 3.0f);
 }
 
-TEST(Parser, AppendsToWhatTheModelHeld) {
+TEST(Parser3ds, AppendsToWhatTheModelHeld) {
     Model3ds model;
     model.meshes.resize(1);
     model.materials.emplace_back();
@@ -124,7 +124,7 @@ Bytes editor_only() {
     return w.bytes;
 }
 
-TEST(Parser, EditorChunkFirstIsReadAsIfInsideTheMainChunk) {
+TEST(Parser3ds, EditorChunkFirstIsReadAsIfInsideTheMainChunk) {
     Model3ds model;
     ASSERT_TRUE(parse(model, editor_only()));
     ASSERT_EQ(model.meshes.size(), 1u);
@@ -162,7 +162,7 @@ Bytes main_with_size(UInt32 size) {
     return w.bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parser, EmptyResults,
+INSTANTIATE_TEST_SUITE_P(Parser3ds, EmptyResults,
                          ::testing::Values(EmptyCase{"no bytes", {}},
                                            EmptyCase{"five bytes", {0x4D, 0x4D, 6, 0, 0}},
                                            EmptyCase{"another first chunk", other_first_chunk()},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Parser, EmptyResults,
                                            EmptyCase{"main chunk of size 5", main_with_size(5)},
                                            EmptyCase{"main chunk of size 6", main_with_size(6)}));
 
-TEST(Parser, GroupNamingALaterMaterialFailsAndKeepsWhatCameBefore) {
+TEST(Parser3ds, GroupNamingALaterMaterialFailsAndKeepsWhatCameBefore) {
     MeshSpec bad = two_triangles("Bad");
     bad.groups = {GroupSpec{"Late", {0}}};
     Writer w;
@@ -190,7 +190,7 @@ TEST(Parser, GroupNamingALaterMaterialFailsAndKeepsWhatCameBefore) {
     ASSERT_EQ(model.meshes.size(), 1u) << "the failing mesh and everything after it is dropped";
 }
 
-TEST(Parser, GroupsTakeTheLastMaterialOfTheNameAndTheLastGroupOfAFace) {
+TEST(Parser3ds, GroupsTakeTheLastMaterialOfTheNameAndTheLastGroupOfAFace) {
     MeshSpec a = two_triangles("A");
     a.groups = {GroupSpec{"Same", {0, 1}}, GroupSpec{"Other", {1}}};
     Model3ds model;
@@ -199,7 +199,7 @@ TEST(Parser, GroupsTakeTheLastMaterialOfTheNameAndTheLastGroupOfAFace) {
     EXPECT_EQ(model.meshes[0].faces[1].material, 1) << "the second group that names the face";
 }
 
-TEST(Parser, GroupNamesCompareBytesExactly) {
+TEST(Parser3ds, GroupNamesCompareBytesExactly) {
     MeshSpec a = two_triangles("A");
     a.groups = {GroupSpec{"red", {0}}};
     Model3ds model;
@@ -247,7 +247,7 @@ TEST_P(MaterialGroups, FailOrAssign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Parser, MaterialGroups,
+    Parser3ds, MaterialGroups,
     ::testing::Values(GroupCase{"two faces", {'M', 0, 2, 0, 0, 0, 1, 0}, true},
                       GroupCase{"no faces", {'M', 0, 0, 0}, true},
                       GroupCase{"face index equal to the face count", {'M', 0, 1, 0, 2, 0}, false},
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"count missing", {'M', 0}, false},
                       GroupCase{"name without zero up to the end", {'M', 'M'}, false}));
 
-TEST(Parser, MaterialIndexThatAFaceCannotHoldFailsLikeAnUnknownName) {
+TEST(Parser3ds, MaterialIndexThatAFaceCannotHoldFailsLikeAnUnknownName) {
     // The file's material "X" becomes index 0xFFFE or 0xFFFF after the materials the model held.
     const Bytes file = mesh_with_group_bytes({'X', 0, 1, 0, 0, 0}, {"X"});
     Model3ds last_usable;
@@ -314,7 +314,7 @@ const std::array<float, 3> kB = {1.0f, 0.0f, 0.5f};
 const std::array<float, 3> kBytes = {1.0f, 0.0f, 51.0f / 255.0f};
 
 INSTANTIATE_TEST_SUITE_P(
-    Parser, Colours,
+    Parser3ds, Colours,
     ::testing::Values(ColourCase{"linear float then float", {{0x0013, kA}, {0x0010, kB}}, kA},
                       ColourCase{"float then linear float", {{0x0010, kB}, {0x0013, kA}}, kA},
                       ColourCase{"linear bytes then bytes", {{0x0012, kBytes}, {0x0011, kA}}, kBytes},
@@ -357,14 +357,14 @@ TEST_P(Percentages, IntegerOverHundredOrFloatAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Parser, Percentages,
+    Parser3ds, Percentages,
     ::testing::Values(PercentCase{"int 45", {{0x0030, 45.0f}}, 0.45f},
                       PercentCase{"float 0.45", {{0x0031, 0.45f}}, 0.45f},
                       PercentCase{"int then float", {{0x0030, 10.0f}, {0x0031, 0.75f}}, 0.75f},
                       PercentCase{"float then int", {{0x0031, 0.75f}, {0x0030, 10.0f}}, 0.1f},
                       PercentCase{"neither", {{0x0032, 3.0f}}, 0.0f}));
 
-TEST(Parser, MaterialWithoutChunksHasItsInitialValues) {
+TEST(Parser3ds, MaterialWithoutChunksHasItsInitialValues) {
     Writer w;
     w.chunk(0x3D3D, [&] { w.chunk(0xAFFF, [] {}); });
     Model3ds model;
@@ -381,7 +381,7 @@ TEST(Parser, MaterialWithoutChunksHasItsInitialValues) {
     EXPECT_EQ(m.texture_map.u_scale, 0.0f);
 }
 
-TEST(Parser, NamedObjectWithoutMeshAddsOnlyItsTraceLine) {
+TEST(Parser3ds, NamedObjectWithoutMeshAddsOnlyItsTraceLine) {
     Writer w;
     w.chunk(0x3D3D, [&] {
         w.chunk(0x4000, [&] {
@@ -403,7 +403,7 @@ TEST(Parser, NamedObjectWithoutMeshAddsOnlyItsTraceLine) {
     EXPECT_EQ(sink.lines, expected);
 }
 
-TEST(Parser, RepeatedArrayChunksAddUpInOrder) {
+TEST(Parser3ds, RepeatedArrayChunksAddUpInOrder) {
     Writer w;
     w.chunk(0x3D3D, [&] {
         w.chunk(0x4000, [&] {
@@ -428,7 +428,7 @@ TEST(Parser, RepeatedArrayChunksAddUpInOrder) {
     EXPECT_EQ(m.tex_coords[1].v, 0.75f);
 }
 
-TEST(Parser, FaceIndicesBeyondTheVerticesStayAsRead) {
+TEST(Parser3ds, FaceIndicesBeyondTheVerticesStayAsRead) {
     MeshSpec a = two_triangles("A");
     a.faces = {{7, 60000, 65535, 0xFFFF}};
     Model3ds model;
@@ -440,7 +440,7 @@ TEST(Parser, FaceIndicesBeyondTheVerticesStayAsRead) {
     EXPECT_EQ(f.flags, 0xFFFF);
 }
 
-TEST(Parser, ArraysTraceTheirFirstTwentyEntriesAndTheSummaryCountsAll) {
+TEST(Parser3ds, ArraysTraceTheirFirstTwentyEntriesAndTheSummaryCountsAll) {
     MeshSpec a;
     a.name = "Big";
     for (int i = 0; i < 100; ++i) {
@@ -470,7 +470,7 @@ TEST(Parser, ArraysTraceTheirFirstTwentyEntriesAndTheSummaryCountsAll) {
     EXPECT_EQ(summary[2], "- nFaces: 100");
 }
 
-TEST(Parser, ModelEndingAtTheLastByteIsReadCompletely) {
+TEST(Parser3ds, ModelEndingAtTheLastByteIsReadCompletely) {
     Writer w;
     w.chunk(0x4D4D, [&] {
         w.chunk(0x3D3D, [&] {
@@ -485,7 +485,7 @@ TEST(Parser, ModelEndingAtTheLastByteIsReadCompletely) {
     EXPECT_EQ(model.meshes[0].tex_coords.size(), 4u);
 }
 
-TEST(Parser, TraceLinesInTheirFormats) {
+TEST(Parser3ds, TraceLinesInTheirFormats) {
     Writer w;
     w.chunk(0x4D4D, [&] {
         w.chunk(0x3D3D, [&] {
@@ -548,7 +548,7 @@ TEST(Parser, TraceLinesInTheirFormats) {
     EXPECT_EQ(sink.lines, expected);
 }
 
-TEST(Parser, ColourTraceLinesNameTheirKind) {
+TEST(Parser3ds, ColourTraceLinesNameTheirKind) {
     Model3ds model;
     CaptureSink sink;
     ASSERT_TRUE(parse(model, fixture3ds::make_3ds({red()}, {}), &sink));
@@ -560,7 +560,7 @@ TEST(Parser, ColourTraceLinesNameTheirKind) {
     EXPECT_TRUE(has("Specular color: 0, 1, 0"));
 }
 
-TEST(Parser, AnExceptionEndsTheParseWithItsTwoTraceLines) {
+TEST(Parser3ds, AnExceptionEndsTheParseWithItsTwoTraceLines) {
     Model3ds model;
     CaptureSink sink(3); // the third trace line throws
     EXPECT_FALSE(parse(model, fixture3ds::make_3ds({plain("M")}, {two_triangles("A")}), &sink));
@@ -570,7 +570,7 @@ TEST(Parser, AnExceptionEndsTheParseWithItsTwoTraceLines) {
     EXPECT_TRUE(model.meshes.empty());
 }
 
-TEST(Parser, TraceOffGivesTheSameModel) {
+TEST(Parser3ds, TraceOffGivesTheSameModel) {
     MeshSpec a = two_triangles("A");
     a.groups = {GroupSpec{"Red", {0}}};
     const Bytes bytes = fixture3ds::make_3ds({red()}, {a, fixture3ds::make_box("B", 0, 0, 1, 1, "Red")});
@@ -585,7 +585,7 @@ TEST(Parser, TraceOffGivesTheSameModel) {
     EXPECT_FALSE(sink.lines.empty());
 }
 
-TEST(Parser, EqualPoint3fIsExact) {
+TEST(Parser3ds, EqualPoint3fIsExact) {
     const float nan = std::nanf("");
     EXPECT_TRUE(equal_point3f({1, 2, 3}, {1, 2, 3}));
     EXPECT_TRUE(equal_point3f({0.0f, 0, 0}, {-0.0f, 0, 0}));

@@ -55,7 +55,7 @@ Counts counts(const Model3ds& m) {
     return c;
 }
 
-TEST(Robustness, EveryTruncationGivesFalseOrAPartOfTheModel) {
+TEST(Robustness3ds, EveryTruncationGivesFalseOrAPartOfTheModel) {
     for (const Bytes& whole : fixtures()) {
         Model3ds complete;
         ASSERT_TRUE(parse_3ds(complete, whole, nullptr));
@@ -74,7 +74,7 @@ TEST(Robustness, EveryTruncationGivesFalseOrAPartOfTheModel) {
     }
 }
 
-TEST(Robustness, PatchedSizesAndIdsNeverCrashOrHang) {
+TEST(Robustness3ds, PatchedSizesAndIdsNeverCrashOrHang) {
     // Sizes that are too small, exact, odd, and that carry the end past 4 GiB.
     const UInt32 sizes[] = {0, 1, 5, 6, 7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 0xFFFFFFFA, 0xFFFFFFFF};
     for (const Bytes& whole : fixtures()) {
@@ -99,7 +99,7 @@ TEST(Robustness, PatchedSizesAndIdsNeverCrashOrHang) {
     }
 }
 
-TEST(Robustness, RandomByteChangesNeverCrashOrHang) {
+TEST(Robustness3ds, RandomByteChangesNeverCrashOrHang) {
     std::mt19937 random(20261227);
     const Bytes whole = full_fixture();
     std::uniform_int_distribution<std::size_t> where(0, whole.size() - 1);
@@ -114,7 +114,7 @@ TEST(Robustness, RandomByteChangesNeverCrashOrHang) {
     }
 }
 
-TEST(Robustness, ChunkEndsPastFourGibDoNotWrapTheWalk) {
+TEST(Robustness3ds, ChunkEndsPastFourGibDoNotWrapTheWalk) {
     // A main chunk holding an editor chunk whose size ends beyond 4 GiB: in 32 bits the end would wrap
     // to a small offset and the walk would step back over the same chunks again and again.
     for (UInt32 size : {0xFFFFFFFFu, 0xFFFFFFFAu, 0xFFFFFFF4u}) {
@@ -134,7 +134,7 @@ TEST(Robustness, ChunkEndsPastFourGibDoNotWrapTheWalk) {
     }
 }
 
-TEST(Robustness, CountsLargerThanTheBytesFailWithoutReadingBeyond) {
+TEST(Robustness3ds, CountsLargerThanTheBytesFailWithoutReadingBeyond) {
     Writer w;
     w.chunk(0x3D3D, [&] {
         w.chunk(0x4000, [&] {
@@ -147,7 +147,7 @@ TEST(Robustness, CountsLargerThanTheBytesFailWithoutReadingBeyond) {
     EXPECT_TRUE(model.meshes.empty());
 }
 
-TEST(Robustness, VectorBeyondFourGibIsRefused) {
+TEST(Robustness3ds, VectorBeyondFourGibIsRefused) {
     Bytes huge;
     try {
         huge.resize((UInt64(1) << 32) + 1);

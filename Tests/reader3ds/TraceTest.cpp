@@ -18,7 +18,7 @@ std::string file_text(const std::string& path) {
     return s.str();
 }
 
-TEST(Trace, StreamSinkWritesEachLineAndFlushesIt) {
+TEST(Trace3ds, StreamSinkWritesEachLineAndFlushesIt) {
     char path[] = "/tmp/reader3ds-trace-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -33,7 +33,7 @@ TEST(Trace, StreamSinkWritesEachLineAndFlushesIt) {
     std::remove(path);
 }
 
-TEST(Trace, NullDeviceSinkDropsTheLines) {
+TEST(Trace3ds, NullDeviceSinkDropsTheLines) {
     std::FILE* null = std::fopen("/dev/null", "w");
     ASSERT_NE(null, nullptr);
     StreamTraceSink3ds sink(null);
@@ -42,7 +42,7 @@ TEST(Trace, NullDeviceSinkDropsTheLines) {
     std::fclose(null);
 }
 
-TEST(Trace, NumbersIgnoreTheLocale) {
+TEST(Trace3ds, NumbersIgnoreTheLocale) {
     // A locale with a decimal comma, where one is installed; the trace keeps its points.
     const char* chosen = nullptr;
     for (const char* name : {"de_DE.UTF-8", "nb_NO.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
@@ -70,7 +70,7 @@ TEST(Trace, NumbersIgnoreTheLocale) {
         << (chosen != nullptr ? chosen : "no other locale");
 }
 
-TEST(Trace, DefaultParseWritesToStandardOutput) {
+TEST(Trace3ds, DefaultParseWritesToStandardOutput) {
     fixture3ds::Writer w;
     w.chunk(0x3D3D, [] {});
     ::testing::internal::CaptureStdout();
