@@ -287,3 +287,51 @@ TEST(TerrainImportIni, MergeWithAllFalseCopiesOnlyIncludedCategories) {
 }
 
 } // namespace
+
+namespace {
+
+// Every prefix of a value, in a buffer exactly as long as the prefix and its NUL: the decoder
+// never reads past the value (the sanitizer build sees any overrun).
+TEST(TerrainImportIni, HexDecodeNeverReadsPastTheValue) {
+    const std::string value = "4B617274C3B8";
+    for (std::size_t n = 0; n <= value.size(); ++n) {
+        std::vector<char> text(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n));
+        text.push_back('\0');
+        char out[16];
+        const bool ok = terrain_import_ini::hex_decode(text.data(), out, sizeof out);
+        EXPECT_EQ(ok, n % 2 == 0) << n;
+        EXPECT_EQ(std::string(out), ok ? std::string("Kart\xC3\xB8").substr(0, n / 2) : std::string()) << n;
+    }
+}
+
+// Arbitrary values for every key: loading never fails on them and never leaves a flag or a
+// folder that the values do not give.
+TEST(TerrainImportIni, ArbitraryValuesLoadWithoutHarm) {
+    World w;
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto keys = SettingsTest::AllKeys();
+    for (int round = 0; round < 40; ++round) {
+        std::string file;
+        for (const auto& k : keys) {
+            std::string v;
+            const auto length = 1 + next() % 40;
+            for (std::uint32_t i = 0; i < length; ++i) {
+                char c = static_cast<char>(next() % 94 + 33);
+                v.push_back(c == ']' ? 'x' : c);
+            }
+            file += "[" + k + "=" + v + "]";
+        }
+        w.WriteAddonCopy(file);
+        Settings s;
+        ASSERT_EQ(s->init(), 1) << file;
+        ASSERT_FALSE(s->user_import_folder.IsEmpty());
+        for (int c = 0; c < kImportCategoryCount; ++c)
+            EXPECT_EQ(s->ini_import[c], s->include_values[c] != 0);
+    }
+}
+
+} // namespace
