@@ -1,0 +1,29 @@
+#include "gdl/GdlObjectBuilder.hpp"
+
+#include "API/LibraryClient.hpp"
+#include "GS/Memory.hpp"
+
+#include <cstring>
+
+namespace {
+
+// The host takes a line of at most 994 bytes with its end of line.
+constexpr std::size_t MaxLineBytes = 994;
+
+} // namespace
+
+void write_script_line(const char* text) {
+    char buffer[MaxLineBytes + 1];
+    constexpr std::size_t eol = sizeof GS::EOL - 1;
+    const std::size_t length = text == nullptr ? 0 : strnlen(text, MaxLineBytes - eol);
+    if (length > 0)
+        std::memcpy(buffer, text, length);
+    std::memcpy(buffer + length, GS::EOL, eol + 1);
+    HostApi::WriteSection(static_cast<Int32>(length + eol), buffer);
+}
+
+GSErrCode open_script_section(UInt32 type) {
+    API::SectionHeader section{};
+    section.type = type;
+    return HostApi::OpenSection(section);
+}

@@ -1,0 +1,152 @@
+#include "ScriptReader.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace gdltest {
+
+namespace {
+
+std::vector<double> numbers(const std::string& args) {
+    std::vector<double> out;
+    std::string item;
+    std::stringstream s(args);
+    while (std::getline(s, item, ','))
+        out.push_back(std::strtod(item.c_str(), nullptr));
+    return out;
+}
+
+struct Vertex {
+    Point3 p;
+    double u = 0, v = 0;
+};
+
+struct Edge {
+    int from = 0, to = 0;
+};
+
+class Reader {
+public:
+    ReadScript result;
+    void line(const std::string& raw);
+
+private:
+    void problem(const std::string& what) {
+        result.problems.push_back(what + " in line " + std::to_string(n_));
+    }
+    void polygon(const std::vector<double>& v);
+    bool in_body_ = false;
+    ReadBody body_;
+    std::vector<Vertex> vertices_;
+    std::vector<Edge> edges_;
+    std::vector<Point3> vects_;
+    int n_ = 0;
+};
+
+void Reader::polygon(const std::vector<double>& v) {
+    if (v.size() != 6 || v[0] != 3 || v[2] != 0) {
+        problem("PGON with other than three edges");
+        return;
+    }
+    ReadTriangle t;
+    const int vect = static_cast<int>(v[1]);
+    if (vect < 1 || vect > static_cast<int>(vects_.size()))
+        problem("PGON names a missing VECT");
+    else
+        t.normal = vects_[static_cast<std::size_t>(vect - 1)];
+    int starts[3], ends[3];
+    for (int i = 0; i < 3; ++i) {
+        const int e = static_cast<int>(v[static_cast<std::size_t>(3 + i)]);
+        if (e == 0 || std::abs(e) > static_cast<int>(edges_.size())) {
+            problem("PGON names a missing EDGE");
+            return;
+        }
+        const Edge& edge = edges_[static_cast<std::size_t>(std::abs(e) - 1)];
+        starts[i] = e > 0 ? edge.from : edge.to;
+        ends[i] = e > 0 ? edge.to : edge.from;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (ends[i] != starts[(i + 1) % 3])
+            problem("PGON edges do not chain");
+        if (starts[i] < 1 || starts[i] > static_cast<int>(vertices_.size())) {
+            problem("EDGE names a missing vertex");
+            return;
+        }
+        const Vertex& vx = vertices_[static_cast<std::size_t>(starts[i] - 1)];
+        t.corners[static_cast<std::size_t>(i)] = vx.p;
+        t.uv[static_cast<std::size_t>(i)] = {vx.u, vx.v};
+    }
+    body_.triangles.push_back(t);
+}
+
+void Reader::line(const std::string& raw) {
+    ++n_;
+    const auto space = raw.find(' ');
+    const std::string word = raw.substr(0, space);
+    const std::string args = space == std::string::npos ? std::string() : raw.substr(space + 1);
+    if (raw.rfind("!! there were ", 0) == 0) {
+        result.invalid_faces = std::atoi(raw.c_str() + 14);
+        return;
+    }
+    if (word == "material") {
+        in_body_ = true;
+        body_ = ReadBody{args, {}};
+        vertices_.clear();
+        edges_.clear();
+        vects_.clear();
+        return;
+    }
+    if (!in_body_)
+        return;
+    if (word == "base") {
+        // GDL numbers vertices, edges and normals from 1 again after "base".
+        vertices_.clear();
+        edges_.clear();
+        vects_.clear();
+    } else if (word == "VERT" || word == "TEVE") {
+        const auto bang = args.find('!');
+        const auto v = numbers(args.substr(0, bang));
+        Vertex vx;
+        if (v.size() < 3)
+            problem("short vertex");
+        else
+            vx.p = {v[0], v[1], v[2]};
+        if (word == "TEVE" && v.size() == 5) {
+            vx.u = v[3];
+            vx.v = v[4];
+        }
+        vertices_.push_back(vx);
+    } else if (word == "EDGE") {
+        const auto v = numbers(args);
+        if (v.size() != 5)
+            problem("EDGE without five values");
+        else
+            edges_.push_back({static_cast<int>(v[0]), static_cast<int>(v[1])});
+    } else if (word == "VECT") {
+        const auto v = numbers(args);
+        vects_.push_back(v.size() == 3 ? Point3{v[0], v[1], v[2]} : Point3{});
+    } else if (word == "PGON") {
+        polygon(numbers(args));
+    } else if (word == "BODY") {
+        result.bodies.push_back(body_);
+        in_body_ = false;
+    }
+}
+
+} // namespace
+
+ReadScript read_3d_script(const std::string& text) {
+    Reader reader;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        reader.line(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return reader.result;
+}
+
+} // namespace gdltest
