@@ -10,11 +10,14 @@ namespace {
 
 constexpr USize kBlockSize = 256; // the file is read in blocks of this size
 
-// Room for the whole file at once, so the vector never holds two copies while it grows.
-// When that much cannot be had up front, the blocks are appended all the same.
+// Room for the whole file at once, so the vector never holds two copies while it grows. Beyond 4 GiB
+// (more than a reader's 32-bit offsets reach) and when that much cannot be had up front, the blocks
+// are appended all the same.
+constexpr UInt64 kLargestReservation = UInt64(1) << 32;
+
 void reserve_for(std::vector<UInt8>& bytes, UInt64 length) {
     try {
-        if (length <= bytes.max_size() - bytes.size())
+        if (length <= kLargestReservation && length <= bytes.max_size() - bytes.size())
             bytes.reserve(bytes.size() + static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {

@@ -150,4 +150,22 @@ TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
     EXPECT_TRUE(capture_.reports().empty());
 }
 
+TEST_F(LoadFile3ds, LengthsBeyondThirtyTwoBitsAreReportedInFull) {
+    // A sparse file of 5 GiB whose second read fails: the 64-bit length reaches the message whole.
+    const fs::path path = dir_ / "large.3ds";
+    std::ofstream(path, std::ios::binary).write("\x4d\x4d", 2);
+    std::error_code ec;
+    fs::resize_file(path, (UInt64(5) << 30), ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 5 GiB here: " << ec.message();
+    PlatformControl::AddFault({"File::ReadBin", "", 2, kCode, 10});
+    Bytes bytes;
+    EXPECT_EQ(load_3ds_file(bytes, IO::Location(GS::UniString(path.string().c_str()))), kCode);
+    EXPECT_EQ(bytes.size(), 256u);
+    ASSERT_EQ(capture_.reports().size(), 1u);
+    EXPECT_EQ(capture_.reports()[0],
+              "3ds (" + path.string() +
+                  ") file read error: 4242, read: 10, totalRead: 266 out of 5368709120");
+}
+
 } // namespace
