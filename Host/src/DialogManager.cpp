@@ -74,6 +74,11 @@ ItemState* OpenDialog::Find(Int16 item) {
 DialogManager::DialogManager(Script script, AttributeTables attributes, LogFn log, FaultFn fault)
     : script_(std::move(script)), attributes_(attributes), log_(std::move(log)), fault_(std::move(fault)) {}
 
+DialogManager::~DialogManager() {
+    if (PlatformControl::GetDialogDriver() == this)
+        PlatformControl::SetDialogDriver(nullptr);
+}
+
 void DialogManager::ScriptError(const std::string& text) {
     ++scriptErrors_;
     log_("script error: " + text);

@@ -38,6 +38,9 @@ public:
     using LogFn = std::function<void(const std::string& text)>;
     using FaultFn = std::function<void()>;
     DialogManager(Script script, AttributeTables attributes, LogFn log, FaultFn fault);
+    ~DialogManager() override;
+    DialogManager(const DialogManager&) = delete;
+    DialogManager& operator=(const DialogManager&) = delete;
 
     // Writes an SVG picture of every dialog state into this folder (empty: none).
     void SetPictureFolder(const std::string& folder) { pictures_ = folder; }
