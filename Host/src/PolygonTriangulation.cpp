@@ -10,6 +10,8 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+// Boost.Geometry's validity check trips g++ 12's flow analysis inside its own rescaling policy.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/ring.hpp>
@@ -99,7 +101,11 @@ bool IsIrregularOutline(const std::vector<PlanePoint>& ring) {
     for (const PlanePoint& p : open)
         bg::append(r, BgPoint(p.x, p.y));
     bg::append(r, BgPoint(open.front().x, open.front().y));
-    return bg::intersects(r);
+    if (bg::area(r) < 0.0)
+        bg::reverse(r);
+    // Crossing or touching edges, spikes, or no area at all; the orientation is no matter.
+    bg::validity_failure_type failure = bg::no_failure;
+    return !bg::is_valid(r, failure) && failure != bg::failure_wrong_orientation;
 }
 
 std::vector<std::vector<PieceVertex>> SplitOutline(const std::vector<PlanePoint>& ring) {
