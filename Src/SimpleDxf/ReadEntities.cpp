@@ -1,6 +1,7 @@
 // Readers of the BLOCKS and ENTITIES sections and of the simple entity kinds.
 
 #include "SimpleDxf/Numbers.hpp"
+#include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
 
 namespace SimpleDxf {
@@ -24,7 +25,7 @@ bool set_coordinate(Point3& point, int code, int base, std::string_view value) {
 // Runs `store(code, value)` on every pair after the start pair up to the next code-0 pair.
 #define SIMPLEDXF_READ_BODY(store)                                                                           \
     for (;;) {                                                                                               \
-        if (!read_pair())                                                                                    \
+        if (!next_pair())                                                                                    \
             return false;                                                                                    \
         if (code_ == 0)                                                                                      \
             return true;                                                                                     \
@@ -161,7 +162,7 @@ bool Reader::read_dispatch(EntityList& list, bool& handled) {
 
 bool Reader::read_entities() {
     entities = EntityList{};
-    if (!read_pair())
+    if (!next_pair())
         return false;
     for (;;) {
         if (code_ == 0) {
@@ -173,7 +174,7 @@ bool Reader::read_entities() {
             if (handled)
                 continue; // the pair that ended the entity is current
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }
@@ -182,7 +183,7 @@ bool Reader::read_entities() {
 // level belong to an entity of a kind that is not kept (a HATCH's pattern name "2"/"SOLID", say)
 // and must not rename or move the block.
 bool Reader::read_block(Block& block) {
-    if (!read_pair())
+    if (!next_pair())
         return false;
     bool in_body = false;
     for (;;) {
@@ -206,14 +207,14 @@ bool Reader::read_block(Block& block) {
         } else {
             set_coordinate(block.base_point, code_, 10, pair.value);
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }
 
 bool Reader::read_blocks() {
     blocks = BlockMap{};
-    if (!read_pair())
+    if (!next_pair())
         return false;
     for (;;) {
         if (is(0, "ENDSEC"))
@@ -226,7 +227,7 @@ bool Reader::read_blocks() {
             std::string name = block->name;
             blocks.try_emplace(std::move(name), std::move(block));
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }

@@ -1,6 +1,7 @@
 // Readers of POLYLINE (with its VERTEX entities), LWPOLYLINE and VERTEX.
 
 #include "SimpleDxf/Numbers.hpp"
+#include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
 
 #include <algorithm>
@@ -16,28 +17,29 @@ constexpr std::size_t min_vertex_bytes = 3;
 // (the last may end at the end of the data without its line ends).
 constexpr std::size_t min_lw_vertex_bytes = 6;
 // Reserve at most this many LWPOLYLINE vertices up front; more grow as they are read.
-constexpr std::size_t max_reserve = 65536;
+constexpr std::size_t max_reserve = 4096;
 
-// The checked size of a mesh array from a code-71/72 value: negative is no array; a count the
-// rest of the data cannot fill is refused as memory exhaustion is.
-void make_mesh_array(std::int32_t& count, std::optional<std::vector<Vertex>>& array, std::int32_t value,
-                     std::size_t bytes_left) {
+// A mesh count from a code-71/72 value, checked: negative is no array; a count the rest of the
+// data cannot fill is refused as memory exhaustion is. The array itself is made later, once.
+void set_mesh_count(std::int32_t& count, bool& pending, std::optional<std::vector<Vertex>>& array,
+                    std::int32_t value, std::size_t bytes_left) {
     if (value < 0) {
         count = 0;
+        pending = false;
         array.reset();
         return;
     }
     if (static_cast<std::size_t>(value) > bytes_left / min_vertex_bytes + 1)
         throw std::bad_alloc();
     count = value;
-    array.emplace(static_cast<std::size_t>(value));
+    pending = true;
 }
 
 } // namespace
 
 bool Reader::read_vertex(Vertex& v) {
     for (;;) {
-        if (!read_pair())
+        if (!next_pair())
             return false;
         switch (code_) {
         case 0:
@@ -96,21 +98,40 @@ bool Reader::read_vertex_sequence(Polyline& e) {
         return true;
     }
     while (pair.value != "SEQEND") {
-        Vertex v;
-        if (!read_vertex(v))
+        if (!read_vertex(e.vertices.emplace_back()))
             return false;
-        e.vertices.push_back(std::move(v));
     }
     return true;
 }
 
+// Makes the mesh arrays whose counts were read since they were last made. Every slot of every
+// array made in one load must be fillable by its own VERTEX read of at least min_vertex_bytes, so
+// the arrays of a whole drawing hold at most bytes / min_vertex_bytes slots; beyond that the read
+// fails as memory exhaustion does. Repeated counts in one entity therefore cost nothing.
+void Reader::make_mesh_arrays(Polyline& e, MeshPending& pending) {
+    auto make = [this](std::int32_t count, std::optional<std::vector<Vertex>>& array) {
+        const std::size_t slots = static_cast<std::size_t>(count);
+        if (slots > bytes.size() / min_vertex_bytes + 1 - mesh_slots_)
+            throw std::bad_alloc();
+        mesh_slots_ += slots;
+        array.emplace(slots);
+    };
+    if (pending.m)
+        make(e.mesh_m, e.mesh_m_vertices);
+    if (pending.n)
+        make(e.mesh_n, e.mesh_n_vertices);
+    pending = MeshPending{};
+}
+
 bool Reader::read_polyline(Polyline& e) {
     e.kind = 1;
-    if (!read_pair())
+    MeshPending pending;
+    if (!next_pair())
         return false;
     for (;;) {
         switch (code_) {
         case 0:
+            make_mesh_arrays(e, pending);
             if (pair.value != "VERTEX")
                 return true;
             if (!read_vertex_sequence(e))
@@ -132,17 +153,17 @@ bool Reader::read_polyline(Polyline& e) {
             e.position.z = to_double(pair.value);
             break;
         case 71:
-            make_mesh_array(e.mesh_m, e.mesh_m_vertices, to_int(pair.value), bytes_left());
+            set_mesh_count(e.mesh_m, pending.m, e.mesh_m_vertices, to_int(pair.value), bytes_left());
             break;
         case 72:
-            make_mesh_array(e.mesh_n, e.mesh_n_vertices, to_int(pair.value), bytes_left());
+            set_mesh_count(e.mesh_n, pending.n, e.mesh_n_vertices, to_int(pair.value), bytes_left());
             break;
         default:
             break;
         }
         if (code_ == 0 && pair.value != "SEQEND")
             continue;
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }
@@ -172,7 +193,7 @@ bool Reader::read_lwpolyline_run(Polyline& e, std::int32_t count) {
             if (++taken == count)
                 return true;
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }
@@ -180,7 +201,7 @@ bool Reader::read_lwpolyline_run(Polyline& e, std::int32_t count) {
 bool Reader::read_lwpolyline(Polyline& e) {
     e.kind = 2;
     std::int32_t count = 0;
-    if (!read_pair())
+    if (!next_pair())
         return false;
     for (;;) {
         switch (code_) {
@@ -208,7 +229,7 @@ bool Reader::read_lwpolyline(Polyline& e) {
         }
         if (code_ == 0)
             continue;
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }

@@ -1,13 +1,14 @@
 // Readers of the HEADER and TABLES sections.
 
 #include "SimpleDxf/Numbers.hpp"
+#include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
 
 namespace SimpleDxf {
 
 // Codes 10, 20, 30 of one header point, up to the next code-9 or code-0 pair.
 bool Reader::read_header_point(Point3& point) {
-    if (!read_pair())
+    if (!next_pair())
         return false;
     while (code_ != 9 && code_ != 0) {
         if (code_ == 10)
@@ -16,14 +17,14 @@ bool Reader::read_header_point(Point3& point) {
             point.y = to_double(pair.value);
         else if (code_ == 30)
             point.z = to_double(pair.value);
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
     return true;
 }
 
 bool Reader::read_header() {
-    if (!read_pair())
+    if (!next_pair())
         return false;
     header = Header{};
     for (;;) {
@@ -31,13 +32,13 @@ bool Reader::read_header() {
             return true;
         if (is(9, "$ACADVER")) {
             do {
-                if (!read_pair())
+                if (!next_pair())
                     return false;
             } while (code_ != 1 && code_ != 9);
             header.version = pair.value;
             // A code-9 pair found here is the next header variable, handled by the loop.
             while (code_ != 9 && code_ != 0) {
-                if (!read_pair())
+                if (!next_pair())
                     return false;
             }
             continue;
@@ -56,7 +57,7 @@ bool Reader::read_header() {
                 continue;
             }
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }
@@ -65,7 +66,7 @@ bool Reader::read_header() {
 // `set_field(entry, code, value)` stores one pair of an entry.
 template <class EntryT, class SetField>
 bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField set_field) {
-    if (!read_pair())
+    if (!next_pair())
         return false;
     table.entries.clear();
     for (;;) {
@@ -75,11 +76,11 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField se
             table.count = to_int(pair.value);
         } else if (code_ == 0 && pair.value == type) {
             EntryT entry;
-            if (!read_pair())
+            if (!next_pair())
                 return false;
             while (code_ != 0) {
                 set_field(entry, code_, pair.value);
-                if (!read_pair())
+                if (!next_pair())
                     return false;
             }
             // The first entry of a name stays; try_emplace leaves a later one unmoved.
@@ -87,7 +88,7 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField se
             table.entries.try_emplace(std::move(name), std::move(entry));
             continue;
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }
@@ -195,7 +196,7 @@ bool Reader::read_appid_table() {
 }
 
 bool Reader::read_tables() {
-    if (!read_pair())
+    if (!next_pair())
         return false;
     tables = Tables{};
     for (;;) {
@@ -203,7 +204,7 @@ bool Reader::read_tables() {
             return true;
         if (is(0, "TABLE")) {
             do {
-                if (!read_pair())
+                if (!next_pair())
                     return false;
             } while (code_ != 2);
             bool read = true;
@@ -221,7 +222,7 @@ bool Reader::read_tables() {
             if (!read)
                 return false;
         }
-        if (!read_pair())
+        if (!next_pair())
             return false;
     }
 }

@@ -94,6 +94,9 @@ private:
     // texts "0".."999"), so readers can switch on it; "010" is not "10".
     int code_ = -1;
 
+    // read_pair, inline for the section readers (PairScan.hpp).
+    bool next_pair();
+
     bool is(int code, std::string_view value) const { return code_ == code && pair.value == value; }
     std::size_t bytes_left() const { return bytes.size() - static_cast<std::size_t>(position); }
     bool read_dispatch(EntityList& list, bool& handled);
@@ -102,6 +105,14 @@ private:
     bool pass_over_until_value(std::string_view value);
     bool read_header_point(Point3& point);
     bool read_vertex_sequence(Polyline& entity);
+    // Mesh counts read but whose arrays are not made yet.
+    struct MeshPending {
+        bool m = false;
+        bool n = false;
+    };
+    void make_mesh_arrays(Polyline& entity, MeshPending& pending);
+    // Slots that the mesh arrays of this load have taken (see make_mesh_arrays).
+    std::size_t mesh_slots_ = 0;
     bool read_lwpolyline_run(Polyline& entity, std::int32_t count);
     bool resolve_one(Entity& root);
 };

@@ -110,6 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"lw_count", lines({"0", "LWPOLYLINE", "90", "100000000", "10", "1", "20", "2"})}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// Counts repeated many times cost nothing until the arrays are made, once, from the last counts.
+TEST(Polyline, RepeatedMeshCountsMakeOneArray) {
+    std::string body = lines({"0", "POLYLINE"});
+    for (int i = 0; i < 20000; ++i)
+        body += lines({"71", "3000", "72", "3000"});
+    body += lines({"71", "2", "72", "1", "0", "VERTEX", "10", "5", "0", "VERTEX", "10", "6", "0", "VERTEX",
+                   "71", "1", "0", "SEQEND"});
+    for (int i = 0; i < 20; ++i)
+        body += lines({"999", std::string(1000, 'c')}); // enough bytes after the counts to fill them
+    Reader r;
+    const Polyline& p = first_polyline(r, body);
+    ASSERT_TRUE(p.mesh_m_vertices && p.mesh_n_vertices);
+    EXPECT_EQ(p.mesh_m_vertices->size(), 2u);
+    EXPECT_EQ(p.mesh_n_vertices->size(), 1u);
+    EXPECT_EQ((*p.mesh_m_vertices)[1].position.x, 6);
+    EXPECT_EQ((*p.mesh_n_vertices)[0].face_1, 1);
+}
+
+// Each claims nearly all the bytes that follow; together they claim far more slots than the
+// drawing has bytes to fill, so the load fails instead of building them all.
+TEST(Polyline, MeshArraysOfADrawingAreBoundedByItsSize) {
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += lines({"0", "POLYLINE", "71", "8000", "0", "SEQEND"});
+    Reader r;
+    EXPECT_FALSE(load(r, drawing(body + std::string(30000, ' '))));
+}
+
 TEST(LwPolyline, PlainRunReadsCountVertices) {
     Reader r;
     const Polyline& p = first_polyline(

@@ -117,8 +117,15 @@ TEST(Robustness, ReaderCanBeLoadedAgain) {
     Reader r;
     ASSERT_TRUE(load(r, full_fixture()));
     EXPECT_FALSE(load(r, "garbage"));
+    EXPECT_TRUE(r.entities.empty());
     ASSERT_TRUE(load(r, full_fixture()));
     EXPECT_EQ(r.entities.size(), 6u);
+    // A drawing without tables or blocks leaves nothing of the earlier one to point into.
+    ASSERT_TRUE(load(r, section("ENTITIES", lines({"0", "LINE", "8", "A"})) + eof()));
+    EXPECT_TRUE(r.blocks.empty());
+    EXPECT_TRUE(r.tables.layers.entries.empty());
+    ASSERT_EQ(r.entities.size(), 1u);
+    EXPECT_EQ(r.entities[0]->layer, nullptr);
 }
 
 } // namespace
