@@ -10,7 +10,8 @@ namespace HostSim {
 namespace {
 
 constexpr int kTitleHeight = 24;   // the window's title bar above the dialog's client area
-constexpr double kCharWidth = 6.2; // average advance of the 11 px sans-serif text, for wrapping
+constexpr double kCharWidth = 5.6; // average advance of the 11 px sans-serif text, for wrapping
+constexpr int kLineHeight = 12;
 
 std::string Esc(const std::string& s) {
     std::string o;
@@ -90,13 +91,16 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
         text(x + w / 2, y + h / 2 + 4, s.text, "middle");
         break;
     case ItemKind::Text: {
-        // A text one line high is cut, not wrapped, as the dialog shows it.
-        const auto lines = h < 26 ? std::vector<std::string>{s.text} : Wrap(s.text, w);
+        // As many lines as the item is high; the rest is cut, as the dialog shows it.
+        auto lines = Wrap(s.text, w);
+        const auto room = static_cast<std::size_t>(std::max(1, (h + 2) / kLineHeight));
+        if (lines.size() > room)
+            lines.resize(room);
         o << "<clipPath id='clip-" << r.id << "'><rect x='" << x << "' y='" << y << "' width='" << w
           << "' height='" << h << "'/></clipPath>\n<g clip-path='url(#clip-" << r.id << ")'>\n";
         int line = 0;
         for (const auto& l : lines)
-            text(x, y + 11 + 13 * line++, l);
+            text(x, y + 10 + kLineHeight * line++, l);
         o << "</g>\n";
         break;
     }
@@ -166,7 +170,7 @@ std::string DialogPictureSvg(const OpenDialog& d, DialogManager& manager) {
     const int W = d.def.width, H = d.def.height + kTitleHeight;
     o << "<?xml version='1.0' encoding='UTF-8'?>\n"
       << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' viewBox='0 0 " << W
-      << " " << H << "' font-family='sans-serif' font-size='11'>\n"
+      << " " << H << "' font-family='Arial, Liberation Sans, sans-serif' font-size='11'>\n"
       << "<rect width='" << W << "' height='" << H << "' fill='#e8e8e8' stroke='#444'/>\n"
       << "<rect width='" << W << "' height='" << kTitleHeight << "' fill='#3c5a78'/>\n"
       << "<text x='8' y='16' fill='white' font-size='12' font-weight='bold'>" << Esc(d.def.title)
