@@ -31,7 +31,8 @@ inline int code_number(std::string_view code) {
 // Takes one line from `pos`: up to the first CR or LF or Reader::max_line characters, then steps
 // over CR, then LF. The text is the part before the first NUL, trimmed; it stays a view into the
 // data, so no line is copied.
-inline std::string_view take_line(const unsigned char* data, std::size_t size, std::size_t& pos) {
+[[gnu::always_inline]] inline std::string_view take_line(const unsigned char* data, std::size_t size,
+                                                         std::size_t& pos) {
     const std::size_t start = pos;
     const std::size_t limit = size - pos > Reader::max_line ? pos + Reader::max_line : size;
     std::size_t i = pos;
@@ -80,8 +81,8 @@ inline std::string_view take_line(const unsigned char* data, std::size_t size, s
 // The usual code line, spaces and one to three digits ending at CR, LF or the end of the data,
 // read in one step with its number. Any other line answers false and leaves `pos` unchanged, for
 // take_line to read by the general rules.
-inline bool take_code_line(const unsigned char* data, std::size_t size, std::size_t& pos,
-                           std::string_view& code, int& number) {
+[[gnu::always_inline]] inline bool take_code_line(const unsigned char* data, std::size_t size,
+                                                  std::size_t& pos, std::string_view& code, int& number) {
     std::size_t i = pos;
     while (i < size && data[i] == ' ')
         ++i;
@@ -108,7 +109,7 @@ inline bool take_code_line(const unsigned char* data, std::size_t size, std::siz
 
 } // namespace scan
 
-inline bool Reader::next_pair() {
+[[gnu::always_inline]] inline bool Reader::next_pair() {
     const std::size_t size = bytes.size();
     std::size_t pos = static_cast<std::size_t>(position);
     if (pos >= size) {

@@ -115,6 +115,13 @@ private:
     std::size_t mesh_slots_ = 0;
     bool read_lwpolyline_run(Polyline& entity, std::int32_t count);
     bool resolve_one(Entity& root);
+    // One entity under resolution: the INSERT's block children are visited from `next`.
+    struct Frame {
+        Entity* entity;
+        std::size_t next;
+        bool marked; // reached through an INSERT, so its mark goes to 2 when it is done
+    };
+    std::vector<Frame> resolve_stack_;
 };
 
 } // namespace SimpleDxf

@@ -10,20 +10,14 @@ namespace {
 constexpr const char* unknown_reference = "unknown reference";
 constexpr const char* circular_references = "Circular references!";
 
-// One entity under resolution: the INSERT's block children are visited from `next`.
-struct Frame {
-    Entity* entity;
-    std::size_t next;
-    bool marked; // reached through an INSERT, so its mark goes to 2 when it is done
-};
-
 } // namespace
 
 // Resolves one entity and, through INSERTs, the block entities it reaches, in the order a
 // recursive walk would take, but on an explicit stack so deep nesting cannot exhaust the
 // machine stack.
 bool Reader::resolve_one(Entity& root) {
-    std::vector<Frame> stack;
+    std::vector<Frame>& stack = resolve_stack_;
+    stack.clear(); // kept between calls, so its memory is allocated once per load
     stack.push_back({&root, 0, false});
     bool entering = true;
     while (!stack.empty()) {
