@@ -282,6 +282,7 @@ GSErrCode LibPartCreate(API::HostToken token, API::LibPartRecord* part) {
     const std::string name = RecordName(*part);
     if (name.empty())
         return API::APIERR_BADNAME;
+    LibraryArea area = Area(host);
     const std::string folder = Normal(part->location->NativePath());
     std::error_code ec;
     if (!fs::is_directory(folder, ec) || !InsideLibrary(host, folder)) {
@@ -293,7 +294,6 @@ GSErrCode LibPartCreate(API::HostToken token, API::LibPartRecord* part) {
         return API::APIERR_READONLY;
     }
     const std::string file = (fs::path(folder) / PartFileName(name)).string();
-    LibraryArea area = Area(host);
     const bool exists = fs::exists(file, ec) || area.PartByFile(file) != nullptr;
     if (exists && !s.overwrite) {
         host.Log("library", "create refused, \"" + name + "\" exists and OWLP is off");
@@ -580,7 +580,7 @@ void Show(Host& host, std::FILE* out) {
 
 void Install(Host& host) {
     ResetLibraryModule();
-    Area(host);
+    PrepareLibraries(host);
     for (const auto& s : LibrarySlots())
         host.SetSlot(s.slot, s.fn, s.name);
     host.OnEnvironmentCode(API::FourCC("OWLP"),
@@ -625,6 +625,10 @@ GSErrCode LibraryOverwriteSwitch(void* p1) {
 
 void ResetLibraryModule() {
     S() = Session{};
+}
+
+void PrepareLibraries(Host& host) {
+    Area(host);
 }
 
 void ShowLibraries(Host& host, std::FILE* out) {

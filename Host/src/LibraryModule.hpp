@@ -31,6 +31,8 @@ const std::vector<LibrarySlot>& LibrarySlots();
 GSErrCode LibraryOverwriteSwitch(void* p1);
 // Forgets the part being made and the switch (a new session).
 void ResetLibraryModule();
+// Gives a new project its library list and makes the folder of its own library.
+void PrepareLibraries(Host& host);
 // Prints the library list and the parts.
 void ShowLibraries(Host& host, std::FILE* out);
 

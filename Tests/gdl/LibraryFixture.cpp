@@ -78,6 +78,7 @@ LibraryFixture::LibraryFixture(std::vector<std::string> settings) {
         table_[static_cast<std::size_t>(s.slot)] = s.fn;
     HostApi::Bind(table_.data(), API::TableSize27);
     HostApi::SetToken(0);
+    HostSim::PrepareLibraries(*host_);
 }
 
 LibraryFixture::~LibraryFixture() {

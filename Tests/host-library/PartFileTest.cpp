@@ -1,0 +1,159 @@
+// The host's part file: written and read back exactly, hand-written script lines, and damaged
+// files that are refused without reading past their end.
+#include "LibraryPartFile.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace HostSim;
+
+StoredPart sample() {
+    StoredPart p;
+    p.name = "Oslo \"Bygning\"\t\xC3\xB8\\";
+    p.type = 4;
+    p.firstFlag = 0;
+    p.secondFlag = 1;
+    p.parentId = "{103E8D2C-8230-42E1-9597-46F84CCE28C0}-{00000000-0000-0000-0000-000000000000}";
+    p.index = 12;
+    p.overwriteSwitch = 1;
+    p.finished = true;
+    p.sections.push_back({0x33445343u, std::string("line one\r\nend section\r\n\0bytes\n\r\n", 35), false});
+    p.sections.push_back({0x50415244u, "", true});
+    p.sections.push_back({0x12345678u, "", false});
+    p.params.a = 30.000000000000004;
+    p.params.b = -1e-300;
+    p.params.detailsSet = true;
+    p.params.details = {1, 0, 1};
+    StoredParam z;
+    z.name = "ZZYZX";
+    z.type = 2;
+    z.number = 12.5;
+    z.description = "Height";
+    StoredParam t;
+    t.name = "fontStyle";
+    t.type = 12;
+    t.flags = 1;
+    t.text = "Arial \"bold\"";
+    StoredParam s;
+    s.name = "string_2d";
+    s.type = 12;
+    s.kind = 2;
+    s.flags = 129;
+    s.rows = 2;
+    s.columns = 1;
+    s.texts = {"", "a b"};
+    StoredParam n;
+    n.name = "stringCenterPos";
+    n.type = 2;
+    n.kind = 2;
+    n.rows = 1;
+    n.columns = 2;
+    n.numbers = {0.1, -2.5e10};
+    p.params.list = {z, t, s, n};
+    return p;
+}
+
+void expect_same(const StoredPart& a, const StoredPart& b) {
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.firstFlag, b.firstFlag);
+    EXPECT_EQ(a.secondFlag, b.secondFlag);
+    EXPECT_EQ(a.parentId, b.parentId);
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.overwriteSwitch, b.overwriteSwitch);
+    EXPECT_EQ(a.finished, b.finished);
+    EXPECT_EQ(a.openAtFinish, b.openAtFinish);
+    ASSERT_EQ(a.sections.size(), b.sections.size());
+    for (std::size_t i = 0; i < a.sections.size(); ++i) {
+        EXPECT_EQ(a.sections[i].type, b.sections[i].type);
+        EXPECT_EQ(a.sections[i].bytes, b.sections[i].bytes);
+        EXPECT_EQ(a.sections[i].isParams, b.sections[i].isParams);
+    }
+    EXPECT_EQ(a.params.a, b.params.a);
+    EXPECT_EQ(a.params.b, b.params.b);
+    EXPECT_EQ(a.params.details, b.params.details);
+    ASSERT_EQ(a.params.list.size(), b.params.list.size());
+    for (std::size_t i = 0; i < a.params.list.size(); ++i) {
+        const auto &p = a.params.list[i], &q = b.params.list[i];
+        EXPECT_EQ(p.name, q.name);
+        EXPECT_EQ(p.type, q.type);
+        EXPECT_EQ(p.kind, q.kind);
+        EXPECT_EQ(p.flags, q.flags);
+        EXPECT_EQ(p.description, q.description);
+        EXPECT_EQ(p.number, q.number);
+        EXPECT_EQ(p.text, q.text);
+        EXPECT_EQ(p.rows, q.rows);
+        EXPECT_EQ(p.columns, q.columns);
+        EXPECT_EQ(p.texts, q.texts);
+        EXPECT_EQ(p.numbers, q.numbers);
+    }
+}
+
+TEST(PartFile, WrittenAndReadBackExactly) {
+    const StoredPart p = sample();
+    const std::string text = WritePartFile(p);
+    StoredPart back;
+    std::string error;
+    ASSERT_TRUE(ReadPartFile(text, &back, &error)) << error;
+    expect_same(p, back);
+    EXPECT_EQ(WritePartFile(back), text);
+    EXPECT_NE(text.find("section CSD3 bytes 35\n"), std::string::npos);
+    EXPECT_NE(text.find("section 0x12345678 bytes 0\n"), std::string::npos);
+}
+
+TEST(PartFile, HandWrittenScriptLines) {
+    const std::string text =
+        "TIBROVA LIBRARY PART 1\nname \"X\"\nsection CSD1 lines\n| A = 1\n|\n|  indented\n"
+        "end section\nend part\n";
+    StoredPart p;
+    std::string error;
+    ASSERT_TRUE(ReadPartFile(text, &p, &error)) << error;
+    ASSERT_EQ(p.sections.size(), 1u);
+    EXPECT_EQ(p.sections[0].type, 0x31445343u);
+    EXPECT_EQ(p.sections[0].bytes, "A = 1\r\n\r\n indented\r\n");
+}
+
+TEST(PartFile, DamagedFilesAreRefused) {
+    const std::string text = WritePartFile(sample());
+    // Every cut of the file before its last line is refused; none reads past the end.
+    for (std::size_t n = 0; n + 9 < text.size(); ++n) {
+        StoredPart p;
+        std::string error;
+        EXPECT_FALSE(ReadPartFile(text.substr(0, n), &p, &error)) << n;
+    }
+    const char* const bad[] = {
+        "TIBROVA LIBRARY PART 2\nend part\n",
+        "TIBROVA LIBRARY PART 1\nname \"open\nend part\n",
+        "TIBROVA LIBRARY PART 1\nsection CSD3 bytes 999999\nabc\nend section\nend part\n",
+        "TIBROVA LIBRARY PART 1\nsection CSD3 bytes -1\n\nend section\nend part\n",
+        "TIBROVA LIBRARY PART 1\nsection CS bytes 0\n\nend section\nend part\n",
+        "TIBROVA LIBRARY PART 1\nparameters 2 a 1 b 1\nparam \"a\" type 1\nend parameters\nend part\n",
+        "TIBROVA LIBRARY PART 1\nparameters 1\nparam \"a\" kind 2 dims 99999 99999 values\nend "
+        "parameters\nend "
+        "part\n",
+        "TIBROVA LIBRARY PART 1\nparameters 1\nparam \"a\" type x\nend parameters\nend part\n",
+        "TIBROVA LIBRARY PART 1\nname \"\\x4\"\nend part\n",
+        "TIBROVA LIBRARY PART 1\nunknown 1\nend part\n",
+    };
+    for (const char* b : bad) {
+        StoredPart p;
+        std::string error;
+        EXPECT_FALSE(ReadPartFile(b, &p, &error)) << b;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(PartFile, SectionNames) {
+    EXPECT_EQ(SectionName(0x33445343u), "CSD3");
+    EXPECT_EQ(SectionName(0x564C5343u), "CSLV");
+    EXPECT_EQ(SectionName(0x50415244u), "DRAP");
+    EXPECT_EQ(SectionName(0x00000001u), "0x00000001");
+    for (UInt32 t : {0x33445343u, 0x50415244u, 0xFFFFFFFFu, 0u}) {
+        UInt32 back = 1;
+        ASSERT_TRUE(ParseSectionName(SectionName(t), &back));
+        EXPECT_EQ(back, t);
+    }
+}
+
+} // namespace
