@@ -11,7 +11,9 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 // Boost.Geometry's validity check trips g++ 12's flow analysis inside its own rescaling policy.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/ring.hpp>
