@@ -56,6 +56,21 @@ using reader3ds_detail::ChunkParser;
 using reader3ds_detail::kEditor;
 using reader3ds_detail::kMain;
 
+namespace {
+
+// The two trace lines of a caught exception.
+void trace_exception(TraceSink3ds* trace, const char* what) {
+    TraceWriter3ds writer(trace);
+    try {
+        writer.text("Exception!").end();
+        writer.text(what).end();
+    } catch (...) {
+        // No memory left even for the trace: the false result still tells the caller.
+    }
+}
+
+} // namespace
+
 bool parse_3ds(Model3ds& model, const std::vector<UInt8>& bytes, TraceSink3ds* trace) {
     // Offsets are 32-bit: a vector that they cannot cover entirely is not read.
     if (bytes.size() > (UInt64(1) << 32))
@@ -77,13 +92,11 @@ bool parse_3ds(Model3ds& model, const std::vector<UInt8>& bytes, TraceSink3ds* t
             return parser.read_main_chunk(header);
         return true;
     } catch (const std::exception& e) {
-        TraceWriter3ds writer(trace);
-        try {
-            writer.text("Exception!").end();
-            writer.text(e.what()).end();
-        } catch (...) {
-            // No memory left even for the trace: the false result still tells the caller.
-        }
+        trace_exception(trace, e.what());
+        return false;
+    } catch (...) {
+        // Nothing but the standard library's exceptions is thrown here; anything else ends the parse too.
+        trace_exception(trace, "unknown exception");
         return false;
     }
 }
