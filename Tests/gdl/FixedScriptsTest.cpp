@@ -3,6 +3,8 @@
 
 #include "gdl/GdlObjectBuilder.hpp"
 
+#include "API/LibraryClient.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -96,6 +98,20 @@ TEST(FixedScripts, MissingOrientationNamesGiveEmptyTexts) {
     EXPECT_EQ(
         std::vector<std::string>(lines.end() - 3, lines.end()),
         (std::vector<std::string>{"\tstTextRot[1]\t= ``", "\tstTextRot[2]\t= ``", "\tstTextRot[3]\t= ``"}));
+}
+
+TEST(FixedScripts, ScriptLineIsAValueAndBounded) {
+    SectionCapture capture;
+    open_script_section(API::SectionScript2D);
+    write_script_line("%s%n%d");
+    write_script_line(std::string(2000, 'a'));
+    write_script_line(std::string(992, 'b'));
+    write_script_line(nullptr);
+    HostApi::CloseSection();
+    // 994 bytes at most with the end of line, which is never lost.
+    EXPECT_EQ(capture_state().write_lengths, (std::vector<Int32>{8, 994, 994, 2}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"%s%n%d", std::string(992, 'a'), std::string(992, 'b'), ""}));
 }
 
 } // namespace

@@ -8,6 +8,9 @@ namespace {
 
 using namespace HostSim;
 
+// Script bytes that hold what the file format itself uses: a line "end section", a NUL, a bare LF.
+const char Bytes[] = "line one\r\nend section\r\n\0bytes\n\r\n";
+
 StoredPart sample() {
     StoredPart p;
     p.name = "Oslo \"Bygning\"\t\xC3\xB8\\";
@@ -18,7 +21,7 @@ StoredPart sample() {
     p.index = 12;
     p.overwriteSwitch = 1;
     p.finished = true;
-    p.sections.push_back({0x33445343u, std::string("line one\r\nend section\r\n\0bytes\n\r\n", 35), false});
+    p.sections.push_back({0x33445343u, std::string(Bytes, sizeof Bytes - 1), false});
     p.sections.push_back({0x50415244u, "", true});
     p.sections.push_back({0x12345678u, "", false});
     p.params.a = 30.000000000000004;
@@ -98,7 +101,7 @@ TEST(PartFile, WrittenAndReadBackExactly) {
     ASSERT_TRUE(ReadPartFile(text, &back, &error)) << error;
     expect_same(p, back);
     EXPECT_EQ(WritePartFile(back), text);
-    EXPECT_NE(text.find("section CSD3 bytes 35\n"), std::string::npos);
+    EXPECT_NE(text.find("section CSD3 bytes 32\n"), std::string::npos);
     EXPECT_NE(text.find("section 0x12345678 bytes 0\n"), std::string::npos);
 }
 
