@@ -9,7 +9,7 @@ using namespace SimpleDxf;
 
 namespace {
 
-TEST(Entities, EveryKindReadsItsCodes) {
+TEST(DxfEntities, EveryKindReadsItsCodes) {
     const std::string body =
         lines({"0", "LINE", "8", "L1", "2", "ln",  "10", "1",   "20", "2",   "30", "3",  "11",
                "4", "21",   "5", "31", "6", "210", "0",  "220", "0",  "230", "1",  "62", "5"}) +
@@ -63,7 +63,7 @@ TEST(Entities, EveryKindReadsItsCodes) {
     EXPECT_EQ(insert.all_3d, 1);
 }
 
-TEST(Entities, MissingCodesKeepCreationValues) {
+TEST(DxfEntities, MissingCodesKeepCreationValues) {
     Reader r;
     ASSERT_TRUE(
         load(r, drawing(lines({"0", "LINE", "10", "1", "0", "CIRCLE", "0", "LINE", "8", "A", "8", "B"}))));
@@ -75,7 +75,7 @@ TEST(Entities, MissingCodesKeepCreationValues) {
     EXPECT_EQ(r.entities[2]->layer_name, "B"); // the later of two codes wins
 }
 
-TEST(Entities, InsertWithoutScaleHasZeroScale) {
+TEST(DxfEntities, InsertWithoutScaleHasZeroScale) {
     Reader r;
     ASSERT_TRUE(load(r, drawing(insert("B"), block("B", ""))));
     const auto& i = as<Insert>(r.entities[0]);
@@ -84,7 +84,7 @@ TEST(Entities, InsertWithoutScaleHasZeroScale) {
     EXPECT_EQ(i.scale.z, 0);
 }
 
-TEST(Entities, OtherKindsArePassedOverWhateverTheirValues) {
+TEST(DxfEntities, OtherKindsArePassedOverWhateverTheirValues) {
     Reader r;
     ASSERT_TRUE(
         load(r, drawing(lines({"0", "LINE",   "0",  "MTEXT", "1", "LINE",   "8", "TEXT", "2",  "CIRCLE",
@@ -93,7 +93,7 @@ TEST(Entities, OtherKindsArePassedOverWhateverTheirValues) {
     EXPECT_EQ(as<Line>(r.entities[1]).start.x, 2);
 }
 
-TEST(Entities, NumbersWithTrailingLettersAndNonNumbers) {
+TEST(DxfEntities, NumbersWithTrailingLettersAndNonNumbers) {
     Reader r;
     ASSERT_TRUE(load(r, drawing(lines({"0", "POINT", "10", "12.5m", "20", "north", "30", " 3"}))));
     const auto& p = as<Point>(r.entities[0]);
@@ -102,7 +102,7 @@ TEST(Entities, NumbersWithTrailingLettersAndNonNumbers) {
     EXPECT_EQ(p.position.z, 3);
 }
 
-TEST(Entities, ASecondEntitiesSectionReplacesTheFirst) {
+TEST(DxfEntities, ASecondEntitiesSectionReplacesTheFirst) {
     Reader r;
     ASSERT_TRUE(load(r, section("ENTITIES", lines({"0", "LINE", "0", "LINE"})) +
                             section("ENTITIES", lines({"0", "POINT"})) + eof()));
@@ -110,13 +110,13 @@ TEST(Entities, ASecondEntitiesSectionReplacesTheFirst) {
     EXPECT_EQ(r.entities[0]->type, EntityType::Point);
 }
 
-TEST(Entities, SectionWithoutEndsecFails) {
+TEST(DxfEntities, SectionWithoutEndsecFails) {
     Reader r;
     EXPECT_FALSE(load(r, lines({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1"})));
     EXPECT_EQ(r.entities.size(), 0u); // the unfinished entity is not kept
 }
 
-TEST(Blocks, ReadTheirCodesAndEntitiesInOrder) {
+TEST(DxfBlocks, ReadTheirCodesAndEntitiesInOrder) {
     const std::string blocks =
         lines({"0",  "BLOCK", "8", "BL",   "2",  "Door", "70", "2",      "10", "1",     "20", "2",
                "30", "3",     "0", "LINE", "10", "1",    "0",  "HATCH",  "2",  "SOLID", "8",  "X",
@@ -134,7 +134,7 @@ TEST(Blocks, ReadTheirCodesAndEntitiesInOrder) {
     EXPECT_EQ(as<Line>(b.entities[1]).start.x, 2);
 }
 
-TEST(Blocks, FirstOfANameStaysAndNamesAreCaseSensitive) {
+TEST(DxfBlocks, FirstOfANameStaysAndNamesAreCaseSensitive) {
     Reader r;
     ASSERT_TRUE(load(r, drawing("", block("A", lines({"0", "LINE"})) +
                                         block("A", lines({"0", "POINT", "0", "POINT"})) + block("a", ""))));
@@ -143,14 +143,14 @@ TEST(Blocks, FirstOfANameStaysAndNamesAreCaseSensitive) {
     EXPECT_EQ(r.blocks.at("a")->entities.size(), 0u);
 }
 
-TEST(Blocks, ASecondBlocksSectionReplacesTheFirst) {
+TEST(DxfBlocks, ASecondBlocksSectionReplacesTheFirst) {
     Reader r;
     ASSERT_TRUE(load(r, section("BLOCKS", block("A", "")) + section("BLOCKS", block("B", "")) + eof()));
     ASSERT_EQ(r.blocks.size(), 1u);
     EXPECT_EQ(r.blocks.count("B"), 1u);
 }
 
-TEST(Blocks, BlockWithoutEndblkFails) {
+TEST(DxfBlocks, BlockWithoutEndblkFails) {
     Reader r;
     EXPECT_FALSE(load(r, lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "A", "0", "LINE", "0",
                                 "ENDSEC", "0", "EOF"})));

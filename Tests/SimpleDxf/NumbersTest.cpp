@@ -19,9 +19,9 @@ struct DoubleCase {
     double expected;
 };
 
-class DoubleConversion : public ::testing::TestWithParam<DoubleCase> {};
+class DxfDoubleConversion : public ::testing::TestWithParam<DoubleCase> {};
 
-TEST_P(DoubleConversion, ReadsTheLeadingNumber) {
+TEST_P(DxfDoubleConversion, ReadsTheLeadingNumber) {
     const double got = to_double(GetParam().text);
     if (std::isinf(GetParam().expected))
         EXPECT_EQ(got, GetParam().expected);
@@ -30,7 +30,7 @@ TEST_P(DoubleConversion, ReadsTheLeadingNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, DoubleConversion,
+    Values, DxfDoubleConversion,
     ::testing::Values(DoubleCase{"1.5", 1.5}, DoubleCase{"-12.25", -12.25}, DoubleCase{"+3", 3.0},
                       DoubleCase{"  \t7.5", 7.5}, DoubleCase{"2.5mm", 2.5}, DoubleCase{"abc", 0.0},
                       DoubleCase{"", 0.0}, DoubleCase{"+-1", 0.0}, DoubleCase{"-", 0.0},
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"1e-400", 0.0},
                       DoubleCase{"123456789012345678901234567890", 1.2345678901234568e29}));
 
-TEST(DoubleConversion, IgnoresTheLocale) {
+TEST(DxfDoubleConversion, IgnoresTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "nb_NO.UTF-8"))
@@ -52,7 +52,7 @@ TEST(DoubleConversion, IgnoresTheLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(DoubleConversion, NanReadsAsNan) {
+TEST(DxfDoubleConversion, NanReadsAsNan) {
     EXPECT_TRUE(std::isnan(to_double("nan")));
 }
 
@@ -61,14 +61,14 @@ struct IntCase {
     std::int32_t expected;
 };
 
-class IntConversion : public ::testing::TestWithParam<IntCase> {};
+class DxfIntConversion : public ::testing::TestWithParam<IntCase> {};
 
-TEST_P(IntConversion, ReadsTheLeadingIntegerClamped) {
+TEST_P(DxfIntConversion, ReadsTheLeadingIntegerClamped) {
     EXPECT_EQ(to_int(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, IntConversion,
+    Values, DxfIntConversion,
     ::testing::Values(IntCase{"70", 70}, IntCase{"  -7", -7}, IntCase{"+5", 5}, IntCase{"12abc", 12},
                       IntCase{"1.9", 1}, IntCase{"x", 0}, IntCase{"", 0}, IntCase{"2147483647", 2147483647},
                       IntCase{"2147483648", 2147483647}, IntCase{"-2147483648", INT32_MIN},

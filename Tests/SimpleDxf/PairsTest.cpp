@@ -29,14 +29,14 @@ struct PairCase {
     Pairs expected;
 };
 
-class PairReading : public ::testing::TestWithParam<PairCase> {};
+class DxfPairReading : public ::testing::TestWithParam<PairCase> {};
 
-TEST_P(PairReading, SplitsLinesAsWritten) {
+TEST_P(DxfPairReading, SplitsLinesAsWritten) {
     EXPECT_EQ(all_pairs(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LineRules, PairReading,
+    LineRules, DxfPairReading,
     ::testing::Values(PairCase{"lf", "0\nLINE\n8\nA\n", {{"0", "LINE"}, {"8", "A"}}},
                       PairCase{"crlf", "0\r\nLINE\r\n8\r\nA\r\n", {{"0", "LINE"}, {"8", "A"}}},
                       PairCase{"lone_cr", "0\rLINE\r8\rA\r", {{"0", "LINE"}, {"8", "A"}}},
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"vertical_tab_and_form_feed", "\v0\f\nX\n", {{"0", "X"}}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(PairReading, LongLineIsSplitAfter1024Characters) {
+TEST(DxfPairReading, LongLineIsSplitAfter1024Characters) {
     const std::string value(1030, 'v');
     const auto pairs = all_pairs("1\n" + value + "\n0\nEOF\n");
     ASSERT_EQ(pairs.size(), 3u);
@@ -65,7 +65,7 @@ TEST(PairReading, LongLineIsSplitAfter1024Characters) {
     EXPECT_EQ(pairs[2].first, "EOF");
 }
 
-TEST(TrimSpace, TrimsInPlaceAndReturnsTheStart) {
+TEST(DxfTrimSpace, TrimsInPlaceAndReturnsTheStart) {
     char text[] = " \t abc d \r\n";
     char* start = SimpleDxf::trim_space(text);
     EXPECT_STREQ(start, "abc d");
@@ -81,9 +81,9 @@ struct LoadCase {
     bool loads;
 };
 
-class LoadResult : public ::testing::TestWithParam<LoadCase> {};
+class DxfLoadResult : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadResult, IsAsExpected) {
+TEST_P(DxfLoadResult, IsAsExpected) {
     Reader r;
     EXPECT_EQ(load(r, GetParam().text), GetParam().loads);
 }
@@ -92,7 +92,7 @@ const std::string one_line =
     section("ENTITIES", lines({"0", "LINE", "8", "L", "10", "1", "20", "2", "30", "3"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Sections, LoadResult,
+    Sections, DxfLoadResult,
     ::testing::Values(
         LoadCase{"empty", "", false}, LoadCase{"no_eof", one_line, false},
         LoadCase{"eof_without_line_end", one_line + "0\nEOF", true},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"classes_without_endsec", lines({"0", "SECTION", "2", "CLASSES", "0", "EOF"}), false}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(Sections, CrLfAndLfDrawingsReadAlike) {
+TEST(DxfSections, CrLfAndLfDrawingsReadAlike) {
     const std::string lf = drawing(lines({"0", "CIRCLE", "8", "W", "10", "1.5", "20", "2", "40", "3"}));
     std::string crlf;
     for (char c : lf)
@@ -122,7 +122,7 @@ TEST(Sections, CrLfAndLfDrawingsReadAlike) {
     EXPECT_EQ(b.entities[0]->layer_name, "W");
 }
 
-TEST(Sections, ByteOrderMarkHidesTheFirstSection) {
+TEST(DxfSections, ByteOrderMarkHidesTheFirstSection) {
     const std::string text = "\xEF\xBB\xBF" + section("ENTITIES", lines({"0", "LINE"})) +
                              section("ENTITIES", lines({"0", "CIRCLE", "0", "ARC"})) + eof();
     Reader r;
@@ -132,7 +132,7 @@ TEST(Sections, ByteOrderMarkHidesTheFirstSection) {
     EXPECT_EQ(r.entities[0]->type, SimpleDxf::EntityType::Circle);
 }
 
-TEST(Sections, ClassesEndAtAnyEndsecValue) {
+TEST(DxfSections, ClassesEndAtAnyEndsecValue) {
     const std::string text = lines({"0", "SECTION", "2", "CLASSES", "0", "CLASS", "1", "ENDSEC"}) +
                              section("ENTITIES", lines({"0", "POINT"})) + eof();
     Reader r;
@@ -140,7 +140,7 @@ TEST(Sections, ClassesEndAtAnyEndsecValue) {
     EXPECT_EQ(r.entities.size(), 1u);
 }
 
-TEST(Sections, SectionNameIsTheFirstCode2AfterSection) {
+TEST(DxfSections, SectionNameIsTheFirstCode2AfterSection) {
     const std::string text = lines({"0", "SECTION", "5", "AB", "999", "comment", "2", "ENTITIES", "0", "TEXT",
                                     "1", "hi", "0", "ENDSEC"}) +
                              eof();
@@ -150,7 +150,7 @@ TEST(Sections, SectionNameIsTheFirstCode2AfterSection) {
     EXPECT_EQ(as<SimpleDxf::Text>(r.entities[0]).text, "hi");
 }
 
-TEST(Sections, NoSectionsGiveAnEmptyDocument) {
+TEST(DxfSections, NoSectionsGiveAnEmptyDocument) {
     Reader r;
     ASSERT_TRUE(load(r, eof()));
     EXPECT_TRUE(r.header.version.empty());
@@ -160,7 +160,7 @@ TEST(Sections, NoSectionsGiveAnEmptyDocument) {
     EXPECT_TRUE(r.failure_text.empty());
 }
 
-TEST(Sections, CallerBytesAreNotKept) {
+TEST(DxfSections, CallerBytesAreNotKept) {
     std::vector<unsigned char> data = bytes_of(drawing(lines({"0", "POINT", "10", "4"})));
     Reader r;
     ASSERT_TRUE(r.load(data));

@@ -21,7 +21,7 @@ const Polyline& first_polyline(Reader& r, const std::string& entities) {
     return as<Polyline>(r.entities[0]);
 }
 
-TEST(Polyline, VerticesInOrderUpToSeqend) {
+TEST(DxfPolyline, VerticesInOrderUpToSeqend) {
     Reader r;
     const Polyline& p = first_polyline(
         r, lines({"0", "POLYLINE", "8", "P", "66", "1", "70", "1", "10", "0", "20", "0", "30", "7"}) +
@@ -37,14 +37,14 @@ TEST(Polyline, VerticesInOrderUpToSeqend) {
     EXPECT_EQ(r.entities.size(), 2u);
 }
 
-TEST(Polyline, DirectlyFollowedBySeqendIsEmpty) {
+TEST(DxfPolyline, DirectlyFollowedBySeqendIsEmpty) {
     Reader r;
     const Polyline& p = first_polyline(r, lines({"0", "POLYLINE", "70", "0", "0", "SEQEND", "0", "POINT"}));
     EXPECT_TRUE(p.vertices.empty());
     EXPECT_EQ(r.entities.size(), 2u);
 }
 
-TEST(Polyline, PolyfaceMeshFillsBothArrays) {
+TEST(DxfPolyline, PolyfaceMeshFillsBothArrays) {
     std::string body = lines({"0", "POLYLINE", "70", "64", "71", "4", "72", "2"});
     for (int i = 0; i < 4; ++i)
         body += vertex(std::to_string(i), "192");
@@ -70,7 +70,7 @@ TEST(Polyline, PolyfaceMeshFillsBothArrays) {
     EXPECT_EQ(p.is_3d, 1); // from the first mesh vertex
 }
 
-TEST(Polyline, MoreMeshVerticesThanCountsRefillFromSlotZero) {
+TEST(DxfPolyline, MoreMeshVerticesThanCountsRefillFromSlotZero) {
     std::string body = lines({"0", "POLYLINE", "71", "1", "72", "1"}) + vertex("1") + vertex("2") +
                        vertex("3") + lines({"0", "SEQEND"});
     Reader r;
@@ -79,7 +79,7 @@ TEST(Polyline, MoreMeshVerticesThanCountsRefillFromSlotZero) {
     EXPECT_EQ((*p.mesh_n_vertices)[0].position.x, 2);
 }
 
-TEST(Polyline, NegativeMeshCountIsNoArray) {
+TEST(DxfPolyline, NegativeMeshCountIsNoArray) {
     Reader r;
     const Polyline& p = first_polyline(r, lines({"0", "POLYLINE", "71", "3", "71", "-5"}) + vertex("1") +
                                               lines({"0", "SEQEND"}));
@@ -93,16 +93,16 @@ struct CountCase {
     std::string entity;
 };
 
-class ImpossibleCount : public ::testing::TestWithParam<CountCase> {};
+class DxfImpossibleCount : public ::testing::TestWithParam<CountCase> {};
 
 // A count the rest of the data cannot fill fails the load before anything is sized by it.
-TEST_P(ImpossibleCount, FailsTheLoad) {
+TEST_P(DxfImpossibleCount, FailsTheLoad) {
     Reader r;
     EXPECT_FALSE(load(r, drawing(GetParam().entity)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, ImpossibleCount,
+    Counts, DxfImpossibleCount,
     ::testing::Values(
         CountCase{"mesh_m", lines({"0", "POLYLINE", "71", "2000000000", "0", "SEQEND"})},
         CountCase{"mesh_n", lines({"0", "POLYLINE", "71", "1", "72", "2147483647", "0", "SEQEND"})},
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // Counts repeated many times cost nothing until the arrays are made, once, from the last counts.
-TEST(Polyline, RepeatedMeshCountsMakeOneArray) {
+TEST(DxfPolyline, RepeatedMeshCountsMakeOneArray) {
     std::string body = lines({"0", "POLYLINE"});
     for (int i = 0; i < 20000; ++i)
         body += lines({"71", "3000", "72", "3000"});
@@ -130,7 +130,7 @@ TEST(Polyline, RepeatedMeshCountsMakeOneArray) {
 
 // Each claims nearly all the bytes that follow; together they claim far more slots than the
 // drawing has bytes to fill, so the load fails instead of building them all.
-TEST(Polyline, MeshArraysOfADrawingAreBoundedByItsSize) {
+TEST(DxfPolyline, MeshArraysOfADrawingAreBoundedByItsSize) {
     std::string body;
     for (int i = 0; i < 2000; ++i)
         body += lines({"0", "POLYLINE", "71", "8000", "0", "SEQEND"});
@@ -138,7 +138,7 @@ TEST(Polyline, MeshArraysOfADrawingAreBoundedByItsSize) {
     EXPECT_FALSE(load(r, drawing(body + std::string(30000, ' '))));
 }
 
-TEST(LwPolyline, PlainRunReadsCountVertices) {
+TEST(DxfLwPolyline, PlainRunReadsCountVertices) {
     Reader r;
     const Polyline& p = first_polyline(
         r, lines({"0", "LWPOLYLINE", "8", "L",  "90", "4",  "70", "1",  "10", "0",  "20", "0", "10",
@@ -152,7 +152,7 @@ TEST(LwPolyline, PlainRunReadsCountVertices) {
     EXPECT_EQ(r.entities.size(), 2u);
 }
 
-TEST(LwPolyline, WidthsAndBulgesBetweenCoordinatesArePassedOver) {
+TEST(DxfLwPolyline, WidthsAndBulgesBetweenCoordinatesArePassedOver) {
     Reader r;
     const Polyline& p =
         first_polyline(r, lines({"0",  "LWPOLYLINE", "90", "3",    "10", "1", "20", "2",    "40", "0.5",
@@ -166,7 +166,7 @@ TEST(LwPolyline, WidthsAndBulgesBetweenCoordinatesArePassedOver) {
     EXPECT_EQ(r.entities.size(), 2u);
 }
 
-TEST(LwPolyline, RunEndsAtACode0PairWithFewerVertices) {
+TEST(DxfLwPolyline, RunEndsAtACode0PairWithFewerVertices) {
     Reader r;
     const Polyline& p =
         first_polyline(r, lines({"0", "LWPOLYLINE", "90", "5", "10", "1", "20", "2", "0", "LINE"}));
@@ -174,7 +174,7 @@ TEST(LwPolyline, RunEndsAtACode0PairWithFewerVertices) {
     EXPECT_EQ(r.entities.size(), 2u);
 }
 
-TEST(LwPolyline, WithoutOrWithNegativeCountHasNoVertices) {
+TEST(DxfLwPolyline, WithoutOrWithNegativeCountHasNoVertices) {
     for (const char* count : {"", "-4"}) {
         std::string text = std::string(count).empty()
                                ? lines({"0", "LWPOLYLINE", "10", "1", "20", "2"})
@@ -185,7 +185,7 @@ TEST(LwPolyline, WithoutOrWithNegativeCountHasNoVertices) {
     }
 }
 
-TEST(LwPolyline, DataEndingInsideTheRunFails) {
+TEST(DxfLwPolyline, DataEndingInsideTheRunFails) {
     Reader r;
     EXPECT_FALSE(
         load(r, lines({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "90", "2", "10", "1", "20"})));

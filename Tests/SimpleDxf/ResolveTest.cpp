@@ -15,16 +15,16 @@ struct FailCase {
     const char* failure;
 };
 
-class ResolutionFailure : public ::testing::TestWithParam<FailCase> {};
+class DxfResolutionFailure : public ::testing::TestWithParam<FailCase> {};
 
-TEST_P(ResolutionFailure, FailsWithItsText) {
+TEST_P(DxfResolutionFailure, FailsWithItsText) {
     Reader r;
     EXPECT_FALSE(load(r, GetParam().text));
     EXPECT_EQ(r.failure_text, GetParam().failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Blocks, ResolutionFailure,
+    Blocks, DxfResolutionFailure,
     ::testing::Values(
         FailCase{"undefined_in_model_space", drawing(insert("Nowhere")), "unknown reference"},
         FailCase{"undefined_in_unused_block", drawing("", block("A", insert("Nowhere"))),
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Circular references!"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(Resolution, BlockInsertedTwiceOrByTwoBlocksIsNoCircle) {
+TEST(DxfResolution, BlockInsertedTwiceOrByTwoBlocksIsNoCircle) {
     Reader r;
     ASSERT_TRUE(load(
         r, drawing(insert("A") + insert("B") + insert("C"),
@@ -54,7 +54,7 @@ TEST(Resolution, BlockInsertedTwiceOrByTwoBlocksIsNoCircle) {
     EXPECT_EQ(r.blocks.at("C")->entities[0]->resolve_state, 2u);
 }
 
-TEST(Resolution, FailureTextIsClearedByASuccessfulLoad) {
+TEST(DxfResolution, FailureTextIsClearedByASuccessfulLoad) {
     Reader r;
     EXPECT_FALSE(load(r, drawing(insert("X"))));
     EXPECT_TRUE(load(r, drawing(lines({"0", "LINE"}))));
@@ -62,7 +62,7 @@ TEST(Resolution, FailureTextIsClearedByASuccessfulLoad) {
 }
 
 // Nesting far deeper than a machine stack of recursive calls would allow.
-TEST(Resolution, ThousandsOfNestedBlocksResolve) {
+TEST(DxfResolution, ThousandsOfNestedBlocksResolve) {
     constexpr int depth = 50000;
     std::string blocks;
     for (int i = 0; i < depth; ++i)
@@ -92,9 +92,9 @@ struct ClassCase {
     int is_3d;
 };
 
-class Classification : public ::testing::TestWithParam<ClassCase> {};
+class DxfClassification : public ::testing::TestWithParam<ClassCase> {};
 
-TEST_P(Classification, GivesTheFlags) {
+TEST_P(DxfClassification, GivesTheFlags) {
     Reader r;
     ASSERT_TRUE(load(r, drawing(GetParam().entity)));
     ASSERT_EQ(r.entities.size(), 1u);
@@ -103,7 +103,7 @@ TEST_P(Classification, GivesTheFlags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, Classification,
+    Kinds, DxfClassification,
     ::testing::Values(
         ClassCase{"circle_plain", lines({"0", "CIRCLE", "40", "1"}), 1, 0},
         ClassCase{"circle_usual_extrusion_written",
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"lwpolyline", lines({"0", "LWPOLYLINE", "90", "1", "10", "1", "20", "1"}), 1, 0}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(Classification, InsertCombinesTheBlockEntities) {
+TEST(DxfClassification, InsertCombinesTheBlockEntities) {
     Reader r;
     ASSERT_TRUE(
         load(r, drawing(insert("Mixed") + insert("Empty") + insert("Flat"),
@@ -141,7 +141,7 @@ TEST(Classification, InsertCombinesTheBlockEntities) {
               std::vector<int>({1, 0, 0, 0}));
 }
 
-TEST(Layers, EntitiesGetTheirLayerWhenTheTableHasIt) {
+TEST(DxfLayers, EntitiesGetTheirLayerWhenTheTableHasIt) {
     const std::string tables =
         lines({"0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "Roads", "62", "3", "0", "ENDTAB"});
     Reader r;

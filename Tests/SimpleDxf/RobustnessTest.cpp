@@ -29,13 +29,13 @@ std::string full_fixture() {
            drawing(entities, blocks, tables);
 }
 
-TEST(Robustness, TheFixtureLoads) {
+TEST(DxfRobustness, TheFixtureLoads) {
     Reader r;
     ASSERT_TRUE(load(r, full_fixture()));
     EXPECT_EQ(r.entities.size(), 6u);
 }
 
-TEST(Robustness, TruncationAtEveryLineFailsCleanly) {
+TEST(DxfRobustness, TruncationAtEveryLineFailsCleanly) {
     const std::string text = full_fixture();
     const std::size_t last_eof = text.rfind("0\nEOF");
     for (std::size_t cut = 0; cut < text.size(); ++cut) {
@@ -49,7 +49,7 @@ TEST(Robustness, TruncationAtEveryLineFailsCleanly) {
     }
 }
 
-TEST(Robustness, MangledCodesAndValuesNeverCrash) {
+TEST(DxfRobustness, MangledCodesAndValuesNeverCrash) {
     const std::string text = full_fixture();
     std::mt19937 rng(12345);
     const char* junk[] = {"",         "-1",     "999999999999", "0",           "ENDSEC", "EOF",
@@ -71,7 +71,7 @@ TEST(Robustness, MangledCodesAndValuesNeverCrash) {
     SUCCEED();
 }
 
-TEST(Robustness, FiveMegabyteNumber) {
+TEST(DxfRobustness, FiveMegabyteNumber) {
     const std::string huge(5 * 1024 * 1024, '7');
     Reader r;
     // The 1024-character lines of the number pair with one another as code and value lines.
@@ -82,7 +82,7 @@ TEST(Robustness, FiveMegabyteNumber) {
     SUCCEED();
 }
 
-TEST(Robustness, CarriageReturnOnlyDrawing) {
+TEST(DxfRobustness, CarriageReturnOnlyDrawing) {
     const std::string lf = full_fixture();
     std::string cr = lf;
     for (char& c : cr)
@@ -94,7 +94,7 @@ TEST(Robustness, CarriageReturnOnlyDrawing) {
     EXPECT_EQ(a.entities.size(), b.entities.size());
 }
 
-TEST(Robustness, RandomBytes) {
+TEST(DxfRobustness, RandomBytes) {
     std::mt19937 rng(777);
     for (int round = 0; round < 300; ++round) {
         std::vector<unsigned char> data(rng() % 4096);
@@ -113,7 +113,7 @@ TEST(Robustness, RandomBytes) {
     SUCCEED();
 }
 
-TEST(Robustness, ReaderCanBeLoadedAgain) {
+TEST(DxfRobustness, ReaderCanBeLoadedAgain) {
     Reader r;
     ASSERT_TRUE(load(r, full_fixture()));
     EXPECT_FALSE(load(r, "garbage"));

@@ -14,7 +14,7 @@ Reader& loaded(Reader& r, const std::string& text) {
     return r;
 }
 
-TEST(Header, ReadsTheFourVariables) {
+TEST(DxfHeader, ReadsTheFourVariables) {
     Reader r;
     loaded(r, section("HEADER",
                       lines({"9",  "$ACADVER", "1",  "AC1015",  "9",  "$INSBASE", "10", "1",   "20", "2",
@@ -32,14 +32,14 @@ TEST(Header, ReadsTheFourVariables) {
     EXPECT_EQ(r.header.extents_max.z, 300);
 }
 
-TEST(Header, VersionTakesACode9ValueThatComesFirst) {
+TEST(DxfHeader, VersionTakesACode9ValueThatComesFirst) {
     Reader r;
     loaded(r, section("HEADER", lines({"9", "$ACADVER", "5", "x", "9", "$EXTMAX", "10", "4"})) + eof());
     EXPECT_EQ(r.header.version, "$EXTMAX");
     EXPECT_EQ(r.header.extents_max.x, 4); // and the pair is read as the next variable
 }
 
-TEST(Header, ASecondHeaderReplacesTheFirst) {
+TEST(DxfHeader, ASecondHeaderReplacesTheFirst) {
     Reader r;
     loaded(r, section("HEADER", lines({"9", "$ACADVER", "1", "AC1009", "9", "$INSBASE", "10", "1"})) +
                   section("HEADER", lines({"9", "$EXTMIN", "20", "2"})) + eof());
@@ -52,7 +52,7 @@ std::string layer_table(const std::string& entries, std::string_view count = "3"
     return lines({"0", "TABLE", "2", "LAYER", "70", count}) + entries + lines({"0", "ENDTAB"});
 }
 
-TEST(Tables, LayersKeepTheFirstOfANameAndTheirFields) {
+TEST(DxfTables, LayersKeepTheFirstOfANameAndTheirFields) {
     Reader r;
     loaded(r, drawing("", "",
                       layer_table(lines({"0",  "LAYER", "2", "Roads", "70", "4", "62", "-7",    "6", "DASHED",
@@ -69,7 +69,7 @@ TEST(Tables, LayersKeepTheFirstOfANameAndTheirFields) {
     EXPECT_EQ(layers.entries.at("").color, 9); // an entry without a name
 }
 
-TEST(Tables, LineTypeDashesStyleAndAppId) {
+TEST(DxfTables, LineTypeDashesStyleAndAppId) {
     Reader r;
     const std::string tables =
         lines({"0",  "TABLE", "2",     "LTYPE", "0",  "LTYPE", "2", "DASHED", "70",
@@ -100,7 +100,7 @@ TEST(Tables, LineTypeDashesStyleAndAppId) {
     EXPECT_EQ(r.tables.app_ids.entries.count("ACAD"), 1u);
 }
 
-TEST(Tables, SkippedTablesEndAtAnyEndtabValue) {
+TEST(DxfTables, SkippedTablesEndAtAnyEndtabValue) {
     Reader r;
     const std::string tables = lines({"0", "TABLE", "2", "BLOCK_RECORD", "2", "ENDTAB", "0", "LAYER", "2",
                                       "Hidden", "0", "ENDTAB"}) +
@@ -110,7 +110,7 @@ TEST(Tables, SkippedTablesEndAtAnyEndtabValue) {
     EXPECT_EQ(r.tables.layers.entries.count("Shown"), 1u);
 }
 
-TEST(Tables, ASecondTablesSectionReplacesTheFirst) {
+TEST(DxfTables, ASecondTablesSectionReplacesTheFirst) {
     Reader r;
     loaded(r,
            section("TABLES", layer_table(lines({"0", "LAYER", "2", "A"}))) + section("TABLES", "") + eof());
@@ -118,7 +118,7 @@ TEST(Tables, ASecondTablesSectionReplacesTheFirst) {
     EXPECT_EQ(r.tables.layers.count, 0);
 }
 
-TEST(Tables, ATableReadTwiceKeepsItsLastReading) {
+TEST(DxfTables, ATableReadTwiceKeepsItsLastReading) {
     Reader r;
     loaded(r, drawing("", "",
                       layer_table(lines({"0", "LAYER", "2", "A"}), "1") +
@@ -128,7 +128,7 @@ TEST(Tables, ATableReadTwiceKeepsItsLastReading) {
     EXPECT_EQ(r.tables.layers.count, 7);
 }
 
-TEST(Tables, DrawingEndingInsideATableFails) {
+TEST(DxfTables, DrawingEndingInsideATableFails) {
     Reader r;
     EXPECT_FALSE(
         load(r, lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "A"})));
