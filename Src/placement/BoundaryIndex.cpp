@@ -10,6 +10,8 @@ namespace {
 // 0.01 times the distance from the second end along sloped ones, with a little room for rounding.
 constexpr double WedgeC0 = 0.0101;
 constexpr double WedgeC1 = 0.0101;
+// Coordinates beyond which the ray walk's rounding is no longer far below 1e-5.
+constexpr double FarCoordinates = 1.0e4;
 
 Bounds2d OutlineBounds(const std::vector<Point3d>& outline) {
     Bounds2d b;
@@ -50,6 +52,9 @@ BoundaryIndex::BoundaryIndex(const std::vector<Point3d>& outline)
     }
     closed_ =
         outline.size() >= 2 && outline.front().x == outline.back().x && outline.front().y == outline.back().y;
+    // Far from the origin the rounding of a ray's line intersections (about eps times the square
+    // of the coordinates) outgrows the walk's own tolerances, so rays are walked there as well.
+    walkAlways_ = MaxAbs(bounds) > FarCoordinates;
     const std::size_t bandCount = std::max<std::size_t>(1, 2 * edges);
     bandMin_ = bounds.minY;
     bandSize_ = std::max((bounds.maxY - bounds.minY) / static_cast<double>(bandCount), 1e-9);
@@ -86,7 +91,7 @@ bool BoundaryIndex::OnBoundary(const Point2d& p, Int32& edgeIndex) const {
 }
 
 bool BoundaryIndex::Inside(const Point2d& p) const {
-    if (!closed_)
+    if (!closed_ || walkAlways_)
         return PointInPolygon(p, outline_);
     for (Int32 i : tubes_.At(p.x, p.y))
         if (!(SegmentDistance(p, outline_[i], outline_[i + 1]) >= nearEdge_))

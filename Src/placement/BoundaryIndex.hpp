@@ -18,7 +18,8 @@ public:
     }
     // PointInPolygon. Away from the edges of a closed outline every complete walk of a ray gives the
     // even-odd answer, so that is counted along a horizontal ray over the edges of p's band; near an
-    // edge, or for an outline that is not closed, the rays are walked over all edges.
+    // edge, for an outline that is not closed, or far from the origin, the rays are walked over all
+    // edges.
     bool Inside(const Point2d& p) const;
     // Calls f(i) for every outline point that may lie within d of (x, y) in x and in y.
     template <class F> void NearPoints(double x, double y, double d, F&& f) const {
@@ -34,6 +35,7 @@ private:
     double bandMin_ = 0.0, bandSize_ = 1.0;
     double nearEdge_ = 1e-3;
     bool closed_ = false;
+    bool walkAlways_ = false;
 };
 
 // The outline while model vertices are inserted into it (the first outline pass of the generator).

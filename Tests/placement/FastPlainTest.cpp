@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 using namespace PlacementTest;
@@ -104,7 +105,7 @@ Model3ds RandomTerrain(std::mt19937& rng, int n, double step) {
 }
 
 TEST(FastForm, SameAnswerAsPlainFormOnRandomScenes) {
-    for (int seed = 1; seed <= 40; ++seed) {
+    for (int seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         std::uniform_real_distribution<double> u(0.0, 1.0);
         const int n = 20 + static_cast<int>(u(rng) * 25);
@@ -119,16 +120,57 @@ TEST(FastForm, SameAnswerAsPlainFormOnRandomScenes) {
         for (int i = 0; i < 16; ++i)
             numbers.push_back(static_cast<UInt32>(u(rng) * 1e6));
         FixedRays rays(numbers);
-        const PlacementTransform placement{u(rng) < 0.5 ? 0.0 : 500.0, 0.0, u(rng) < 0.5 ? 0.0 : 0.3};
+        // Map coordinates are large: some scenes are moved far from the origin.
+        const double far = u(rng);
+        const PlacementTransform placement{far < 0.3   ? 0.0
+                                           : far < 0.6 ? 500.0
+                                                       : 6.0e5,
+                                           far < 0.6 ? 0.0 : 6.6e6, u(rng) < 0.5 ? 0.0 : 0.3};
         const bool withRoad = seed % 4 != 0, withWater = seed % 3 != 0;
         const TerrainModels models{&s.terrain, withRoad ? &s.road : nullptr, withWater ? &s.water : nullptr};
         const TerrainShape plain = ShapeTerrain(s.area, models, placement, SearchForm::Plain);
         const TerrainShape fast = ShapeTerrain(s.area, models, placement, SearchForm::Fast);
-        ASSERT_EQ(plain.boundary, fast.boundary) << "seed " << seed;
-        ASSERT_EQ(plain.levelPoints, fast.levelPoints) << "seed " << seed;
+        ASSERT_EQ(plain.boundary.size(), fast.boundary.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < plain.boundary.size(); ++i)
+            ASSERT_EQ(plain.boundary[i], fast.boundary[i])
+                << "seed " << seed << " point " << i << " plain " << plain.boundary[i].x << " "
+                << plain.boundary[i].y << " " << plain.boundary[i].z << " fast " << fast.boundary[i].x << " "
+                << fast.boundary[i].y << " " << fast.boundary[i].z;
+        for (std::size_t i = 0; i < std::min(plain.levelPoints.size(), fast.levelPoints.size()); ++i)
+            ASSERT_EQ(plain.levelPoints[i], fast.levelPoints[i])
+                << "seed " << seed << " level point " << i << " plain " << plain.levelPoints[i].x << " "
+                << plain.levelPoints[i].y << " fast " << fast.levelPoints[i].x << " "
+                << fast.levelPoints[i].y;
+        ASSERT_EQ(plain.levelPoints.size(), fast.levelPoints.size()) << "seed " << seed;
         ASSERT_EQ(plain.breakLines, fast.breakLines) << "seed " << seed;
         EXPECT_EQ(plain.baseHeight, fast.baseHeight);
         EXPECT_GT(plain.levelPoints.size(), 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FastForm, OutlineAlongGridLinesGrowsTheSameWay) {
+    // A staircase outline whose edges run along grid lines: every terrain vertex on them joins the
+    // outline, most edges are split many times over, and many level points lie next to edges.
+    std::vector<API_Coord> area{{2, 2},   {60, 2},  {60, 20}, {45, 20}, {45, 35},
+                                {30, 35}, {30, 50}, {2, 50},  {2, 2}};
+    std::mt19937 rng(11);
+    const Model3ds terrain = RandomTerrain(rng, 64, 1.0);
+    for (bool timeSeeded : {false, true}) {
+        std::unique_ptr<FixedRays> rays;
+        if (!timeSeeded)
+            rays = std::make_unique<FixedRays>(std::vector<UInt32>{3141, 7777, 1234, 8765});
+        const Model3ds road = RandomTriangles(rng, area, 80, 63, 18);
+        const TerrainModels models{&terrain, &road, nullptr};
+        const TerrainShape plain = ShapeTerrain(area, models, {}, SearchForm::Plain);
+        const TerrainShape fast = ShapeTerrain(area, models, {}, SearchForm::Fast);
+        EXPECT_GT(plain.boundary.size(), 150u);
+        ASSERT_EQ(plain.boundary, fast.boundary);
+        ASSERT_EQ(plain.levelPoints, fast.levelPoints);
+        ASSERT_EQ(plain.breakLines, fast.breakLines);
     }
 }
 

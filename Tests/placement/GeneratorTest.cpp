@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -152,8 +153,11 @@ TEST(TerrainGenerator, DamagedModelIsReportedAndAnswersZero) {
 
 TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
     Files f;
-    Folder out;
-    InProcessHost h({"mesh.picture=" + out / "", "mesh.obj=" + out / ""});
+    Folder scratch;
+    // TIBROVA_TERRAIN_PICTURES names a folder that keeps the picture and the surface for a person.
+    const char* keep = std::getenv("TIBROVA_TERRAIN_PICTURES");
+    const std::string out = keep != nullptr ? std::string(keep) : scratch / "";
+    InProcessHost h({"mesh.picture=" + out, "mesh.obj=" + out});
     const Item terrain{Loc(f.terrain)}, road{Loc(f.road)}, water{Loc(f.water)};
     ASSERT_EQ(Place(h, &terrain, &road, &water, LOutline()), NoError);
     const auto meshes = h.Meshes();
@@ -169,13 +173,13 @@ TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
     EXPECT_GT(m.outline.size(), 9u); // vertices on the outline joined it
     EXPECT_TRUE(h.MemoryProblems().empty());
     EXPECT_EQ(HostSim::WriteMeshFiles(h.Host()), 2);
-    std::ifstream obj(out / "mesh-1.obj");
+    std::ifstream obj(out + "/mesh-1.obj");
     std::string line;
     int faces = 0;
     while (std::getline(obj, line))
         faces += line.rfind("f ", 0) == 0 ? 1 : 0;
     EXPECT_GT(faces, 3000);
-    EXPECT_TRUE(fs::file_size(out / "mesh-1.svg") > 10000);
+    EXPECT_TRUE(fs::file_size(out + "/mesh-1.svg") > 10000);
 }
 
 TEST(TerrainGenerator, IrregularOutlineBecomesPieces) {
