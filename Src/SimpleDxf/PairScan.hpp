@@ -38,9 +38,10 @@ inline int code_number(std::string_view code) {
     std::size_t i = pos;
 #if defined(__SSE2__)
     // Sixteen bytes at a time to the first control byte up to CR (LF, CR or NUL among them); a
-    // block is loaded only when all sixteen bytes lie inside the data.
+    // block is loaded only when all sixteen bytes lie inside the data and inside the line limit,
+    // so a long line costs no more than the 1024 characters it yields.
     const __m128i thirteen = _mm_set1_epi8(13);
-    while (i + 16 <= size) {
+    while (i + 16 <= limit) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, thirteen), block));
         if (mask != 0) {
@@ -49,8 +50,6 @@ inline int code_number(std::string_view code) {
         }
         i += 16;
     }
-    if (i > limit)
-        i = limit;
 #endif
     std::size_t text_end = std::string_view::npos;
     while (i < limit) {

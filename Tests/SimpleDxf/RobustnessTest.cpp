@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace dxftest;
@@ -73,13 +74,16 @@ TEST(DxfRobustness, MangledCodesAndValuesNeverCrash) {
 
 TEST(DxfRobustness, FiveMegabyteNumber) {
     const std::string huge(5 * 1024 * 1024, '7');
+    // The number's 5120 lines of 1024 characters pair up with one another, the pairing of the
+    // rest shifts by one line, and the section never sees its "0"/"ENDSEC": the load fails.
     Reader r;
-    // The 1024-character lines of the number pair with one another as code and value lines.
-    EXPECT_FALSE(load(r, section("ENTITIES", lines({"0", "POINT", "10", huge})) + lines({"0", "EOF"})) &&
-                 r.entities.empty());
+    EXPECT_FALSE(load(r, section("ENTITIES", lines({"0", "POINT", "10", huge})) + eof()));
+    // With one more line the pairing comes right again; the coordinate is the number's first
+    // 1024 digits, which overflow to infinity.
     Reader r2;
-    load(r2, "10\n" + huge);
-    SUCCEED();
+    ASSERT_TRUE(load(r2, section("ENTITIES", lines({"0", "POINT", "10", huge, "999"})) + eof()));
+    ASSERT_EQ(r2.entities.size(), 1u);
+    EXPECT_TRUE(std::isinf(as<Point>(r2.entities[0]).position.x));
 }
 
 TEST(DxfRobustness, CarriageReturnOnlyDrawing) {
