@@ -269,6 +269,8 @@ TEST(Oracle3ds, RealFilesAgreeWithLib3ds) {
     }
     // gl-117-data alone holds 55 models; most of them must have been compared.
     EXPECT_GE(compared, 50u);
+    RecordProperty("compared", static_cast<int>(compared));
+    std::printf("compared with lib3ds: %zu of %zu files\n", compared, files.size());
 }
 
 TEST(Oracle3ds, Dump3dsSummaryAgreesWithLib3ds) {
