@@ -241,3 +241,38 @@ TEST(TerrainGenerator, SurfaceFollowsTheTerrainModel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TerrainGenerator, RequestFromTheDriversEntry) {
+    const Item terrain{Loc("/data/Terreng.3ds")}, water{Loc("/data/Vann.3ds")};
+    MeshGenerationInfoOf<Item> info;
+    info.terrain_item = &terrain;
+    info.water_item = &water;
+    info.material = 12;
+    info.layer = 8;
+    const GS::Array<API_Coord> area{{0, 0}, {1, 0}, {1, 1}};
+    const MeshGenerationRequest r = MakeMeshGenerationRequest(info, 10.0, 20.0, 0.5, 3, 4, 5, area);
+    EXPECT_EQ(r.terrain_location, terrain.location);
+    EXPECT_EQ(r.water_location, water.location);
+    EXPECT_TRUE(r.road_location.IsEmpty());
+    EXPECT_EQ(r.placement_x, 10.0);
+    EXPECT_EQ(r.placement_y, 20.0);
+    EXPECT_EQ(r.placement_angle, 0.5);
+    EXPECT_EQ(r.fill_pen, 3);
+    EXPECT_EQ(r.background_pen, 4);
+    EXPECT_EQ(r.fill_type, 5);
+    EXPECT_EQ(r.line_pen, 61);
+    EXPECT_EQ(r.area.GetSize(), 3u);
+    EXPECT_EQ(r.material, 12u);
+    EXPECT_EQ(r.layer, 8);
+}
+
+TEST(TerrainGenerator, WithoutTerrainItemTheEmptyLocationFailsToLoad) {
+    InProcessHost h;
+    EXPECT_NE(Place(h, nullptr, nullptr, nullptr, LOutline()), NoError);
+    EXPECT_TRUE(Has(h.reports, "Error: 3DS File () not found!"));
+    EXPECT_TRUE(h.Meshes().empty());
+}
+
+} // namespace
