@@ -307,11 +307,15 @@ TEST(Script3d, InvalidFacesAreCountedAndWrittenNowhere) {
         {"corners closer than 1e-6 after scaling", F(0, 5, 2), {}, false},
         {"vertex index past the mesh", F(0, 1, 6), {}, false},
         {"vertex index far past the mesh", F(60000, 1, 2), {}, false},
+        {"corner not a number", F(0, 1, 6), {V(std::nanf(""), 1, 1)}, false},
+        {"corner overflows when scaled", F(0, 1, 6), {V(1e38f, 1, 1)}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Model3ds model;
-        model.meshes.push_back(mesh(base, {F(0, 2, 1), c.face}));
+        auto vertices = base;
+        vertices.insert(vertices.end(), c.extra.begin(), c.extra.end());
+        model.meshes.push_back(mesh(vertices, {F(0, 2, 1), c.face}));
         const auto lines = model_lines(model);
         EXPECT_EQ(lines.back(), std::string("!! there were ") + (c.valid ? "0" : "1") + " invalid faces");
         EXPECT_EQ(starting(lines, "PGON").size(), c.valid ? 2u : 1u);
