@@ -1,4 +1,4 @@
-// bench_terrain [--skip-plain-above N] [--far] [SIZE...]
+// bench_terrain [--skip-plain-above N] [--far] [--aligned] [SIZE...]
 // Builds square grid terrains of SIZE x SIZE vertices (default 250 and 790; tiles below 65535
 // vertices each) with a winding road, two lakes and a non-convex area outline of 300 points, runs
 // the plain and the indexed form of the terrain core on each, checks that both give the same
@@ -89,6 +89,20 @@ Model3ds Water(int n) {
     return m;
 }
 
+// The same outline as a staircase along grid lines, so that every terrain vertex on it joins it.
+std::vector<API_Coord> Staircase(const std::vector<API_Coord>& ring) {
+    std::vector<API_Coord> steps;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+        const API_Coord a{std::round(ring[i].x), std::round(ring[i].y)};
+        const API_Coord b{std::round(ring[i + 1].x), std::round(ring[i + 1].y)};
+        steps.push_back(a);
+        if (a.x != b.x && a.y != b.y)
+            steps.push_back({b.x, a.y});
+    }
+    steps.push_back(steps.front());
+    return steps;
+}
+
 std::vector<API_Coord> Outline(int n) {
     std::vector<API_Coord> ring;
     const int points = 300;
@@ -127,9 +141,9 @@ struct Run {
     bool same = true;
 };
 
-Run Measure(int n, bool plain, const PlacementTransform& placement) {
+Run Measure(int n, bool plain, const PlacementTransform& placement, bool aligned) {
     const Model3ds terrain = Terrain(n), road = Road(n), water = Water(n);
-    const std::vector<API_Coord> area = Outline(n);
+    const std::vector<API_Coord> area = aligned ? Staircase(Outline(n)) : Outline(n);
     const TerrainModels models{&terrain, &road, &water};
     Run run;
     run.size = n;
@@ -163,10 +177,13 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     int skipAbove = 1 << 30;
     PlacementTransform placement;
+    bool aligned = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--skip-plain-above" && i + 1 < argc)
             skipAbove = std::atoi(argv[++i]);
+        else if (a == "--aligned") // the outline along grid lines
+            aligned = true;
         else if (a == "--far") // map coordinates: the terrain placed 600 km east, 6600 km north
             placement = {6.0e5, 6.6e6, 0.0};
         else
@@ -177,7 +194,7 @@ int main(int argc, char** argv) {
     std::vector<Run> runs;
     bool allSame = true;
     for (int n : sizes) {
-        const Run r = Measure(n, n <= skipAbove, placement);
+        const Run r = Measure(n, n <= skipAbove, placement, aligned);
         runs.push_back(r);
         allSame = allSame && r.same;
         std::printf("terrain %dx%d: outline %zu points, %zu level points, %zu break lines\n", n, n,
