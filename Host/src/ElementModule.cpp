@@ -181,7 +181,9 @@ void Install(Host& host) {
     module.name = "elements";
     module.beforeRun = [](Host& h) {
         Counters() = RunCounters{};
-        SaveStories(h, ReadStories(h));
+        // Stories given on the command line become the project's own.
+        if (h.Setting("stories.levels") || h.Setting("stories.first") || h.Setting("stories.current"))
+            SaveStories(h, ReadStories(h));
     };
     module.afterRun = [](Host& h) { WriteMeshFiles(h); };
     module.show = [](Host& h, std::FILE* out) {

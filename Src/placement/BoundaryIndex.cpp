@@ -55,6 +55,8 @@ BoundaryIndex::BoundaryIndex(const std::vector<Point3d>& outline)
     // Far from the origin the rounding of a ray's line intersections (about eps times the square
     // of the coordinates) outgrows the walk's own tolerances, so rays are walked there as well.
     walkAlways_ = MaxAbs(bounds) > FarCoordinates;
+    for (const Point3d& p : outline)
+        walkAlways_ = walkAlways_ || !std::isfinite(p.x) || !std::isfinite(p.y); // no grid holds such edges
     const std::size_t bandCount = std::max<std::size_t>(1, 2 * edges);
     bandMin_ = bounds.minY;
     bandSize_ = std::max((bounds.maxY - bounds.minY) / static_cast<double>(bandCount), 1e-9);

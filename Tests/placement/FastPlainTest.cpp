@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -171,6 +173,39 @@ TEST(FastForm, OutlineAlongGridLinesGrowsTheSameWay) {
         ASSERT_EQ(plain.boundary, fast.boundary);
         ASSERT_EQ(plain.levelPoints, fast.levelPoints);
         ASSERT_EQ(plain.breakLines, fast.breakLines);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FastForm, NotANumberAnywhereGivesTheSameAnswer) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 rng(5);
+    Model3ds terrain = RandomTerrain(rng, 30, 1.0);
+    terrain.meshes[0].vertices[40] = {nan, 3, 20};
+    terrain.meshes[0].vertices[41] = {7, 7, nan};
+    std::vector<API_Coord> area{{2, 2}, {25, 3}, {26, 24}, {3, 25}, {2, 2}};
+    Model3ds road = RandomTriangles(rng, area, 20, 29, 18);
+    road.meshes[0].vertices[0] = {nan, nan, nan};
+    FixedRays rays({3141, 7777, 1234, 8765});
+    for (int spoilArea = 0; spoilArea < 2; ++spoilArea) {
+        if (spoilArea == 1)
+            area.insert(area.begin() + 2, API_Coord{std::numeric_limits<double>::quiet_NaN(), 10});
+        const TerrainModels models{&terrain, &road, nullptr};
+        const TerrainShape plain = ShapeTerrain(area, models, {}, SearchForm::Plain);
+        const TerrainShape fast = ShapeTerrain(area, models, {}, SearchForm::Fast);
+        // Compared byte for byte: a NaN equals nothing, not even itself.
+        auto same = [](const auto& a, const auto& b) {
+            return a.size() == b.size() &&
+                   (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+        };
+        EXPECT_TRUE(same(plain.levelPoints, fast.levelPoints))
+            << plain.levelPoints.size() << " " << fast.levelPoints.size();
+        EXPECT_TRUE(same(plain.breakLines, fast.breakLines))
+            << plain.breakLines.size() << " " << fast.breakLines.size();
+        EXPECT_TRUE(same(plain.boundary, fast.boundary));
     }
 }
 
