@@ -1,5 +1,6 @@
 #include "LibraryStore.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace HostSim {
@@ -8,6 +9,34 @@ namespace {
 
 const char* const DefaultFolder = "ProjectLibrary";
 constexpr int ProjectKind = 4;
+
+// Keeps the members of an entry that have the expected kind of value, so that a project file
+// edited by hand cannot make a later read throw; an entry without its key member is dropped.
+nlohmann::json Cleaned(const nlohmann::json& in, const char* key, bool keyIsText,
+                       std::initializer_list<std::pair<const char*, nlohmann::json::value_t>> members) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& e : in) {
+        if (!e.is_object() || !e.contains(key) ||
+            (keyIsText ? !e[key].is_string() : !e[key].is_number_integer()))
+            continue;
+        nlohmann::json kept = nlohmann::json::object();
+        kept[key] = e[key];
+        for (const auto& [name, type] : members) {
+            if (!e.contains(name))
+                continue;
+            const auto& v = e[name];
+            const bool ok = type == nlohmann::json::value_t::number_integer ? v.is_number_integer()
+                            : type == nlohmann::json::value_t::array
+                                ? v.is_array() && std::all_of(v.begin(), v.end(),
+                                                              [](const auto& s) { return s.is_string(); })
+                                : v.type() == type;
+            if (ok)
+                kept[name] = v;
+        }
+        out.push_back(kept);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -31,6 +60,21 @@ void LibraryArea::EnsureDefaults(const std::string& home) {
         area_["parts"] = nlohmann::json::array();
     if (!area_.contains("history") || !area_["history"].is_array())
         area_["history"] = nlohmann::json::array();
+    using T = nlohmann::json::value_t;
+    // Only a changed array is replaced, so that references into the area stay valid.
+    if (auto list = Cleaned(area_["list"], "location", true, {{"kind", T::number_integer}});
+        list != area_["list"])
+        area_["list"] = std::move(list);
+    auto parts = Cleaned(area_["parts"], "index", false,
+                         {{"file", T::string},
+                          {"name", T::string},
+                          {"type", T::number_integer},
+                          {"finished", T::boolean},
+                          {"registered", T::boolean},
+                          {"parameters", T::number_integer},
+                          {"sections", T::array}});
+    if (parts != area_["parts"])
+        area_["parts"] = std::move(parts);
 }
 
 std::vector<LibraryEntry> LibraryArea::List() const {

@@ -117,6 +117,29 @@ TEST_F(Library, DefaultListHoldsTheProjectsOwnLibrary) {
     EXPECT_EQ(Area()["history"], (nlohmann::json{"get", "set unchanged"}));
 }
 
+TEST_F(Library, ProjectEditedByHandIsReadWithoutSurprises) {
+    Area() = nlohmann::json::parse(R"({"list": [{"location": 5}, "x", {"location": ")" + Own() +
+                                   R"(", "kind": "4"}], "reported": "0", "nextIndex": 2,
+        "parts": [{"index": "1"}, {"index": 1, "name": 7, "file": "a.libpart", "sections": [1, 2]}, 3]})");
+    GS::Array<API::LibraryInfo> list;
+    Int32 reported = -1;
+    ASSERT_EQ(HostApi::GetLibraryList(&list, &reported), NoError);
+    ASSERT_EQ(list.GetSize(), 1u);
+    EXPECT_EQ(list[0].kind, 0);
+    EXPECT_EQ(reported, 0);
+    char text[1024] = {};
+    std::FILE* out = fmemopen(text, sizeof text - 1, "w");
+    HostSim::ShowLibraries(*host_, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(text), "library 0 kind 0 \"" + Own() +
+                                     "\" reported\npart 1 \"\" type 0 parameters 0 file "
+                                     "\"a.libpart\"\n");
+    double a = 0, b = 0;
+    Int32 count = 0;
+    GSHandle params = nullptr;
+    EXPECT_EQ(HostApi::GetLibPartParams(1, &a, &b, &count, &params), API::APIERR_BADINDEX);
+}
+
 TEST_F(Library, ListSwitches) {
     Restart({"library.list-fail=0x81060001"});
     GS::Array<API::LibraryInfo> list;
