@@ -194,6 +194,30 @@ TEST(Builder, CreationRefusedByTheHost) {
     }
 }
 
+TEST(Builder, EmptyTableEntries) {
+    struct Case {
+        API::Slot slot;
+        Int32 result;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {API::Slot::LibraryListGet, 2, {"Error in finding GSM location"}},
+        {API::Slot::LibPartCreate, 2, {"Error creating libpart"}},
+        // Calls whose results are not examined: the part is still made.
+        {API::Slot::ParamContentBuild, 0, {}},
+        {API::Slot::Environment, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.slot));
+        LibraryFixture f;
+        f.blank(c.slot);
+        const Built b = build(f, two_material_model(), u"Blank");
+        EXPECT_EQ(b.result, c.result);
+        EXPECT_EQ(f.reports(), c.reports);
+        EXPECT_TRUE(b.memory.Clean()) << problems(b.memory);
+    }
+}
+
 TEST(Builder, FailingWriterStillFinishesThePartWithItsSectionClosed) {
     LibraryFixture f;
     API::LibPartRecord record = named_record(u"NoModel");
