@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 seconds="${FUZZ_SECONDS:-60}"
 cmake --preset fuzz -DTIBROVA_TESTS=OFF -DTIBROVA_BENCH=OFF >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz --target fuzzers -j "$(nproc)"
 shopt -s nullglob
 status=0
 for fuzzer in build/fuzz/fuzz/fuzz_*; do
