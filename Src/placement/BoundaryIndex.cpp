@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -46,6 +47,12 @@ BoundaryIndex::BoundaryIndex(const std::vector<Point3d>& outline)
     for (std::size_t i = 0; i < outline.size(); ++i)
         points_.Insert(static_cast<Int32>(i), outline[i].x, outline[i].y);
     const std::size_t edges = outline.size() < 2 ? 0 : outline.size() - 1;
+    for (std::size_t i = 0; i < edges; ++i) {
+        const Point3d& a = outline[i];
+        const Point3d& b = outline[i + 1];
+        rayEdges_.push_back(
+            {a.x, a.y, b.x, b.y, a.x - b.x, a.y - b.y, a.x * b.y - a.y * b.x, NearlyEqual(a.x, b.x, 1e-5)});
+    }
     for (std::size_t i = 0; i < edges; ++i) {
         wedges_.Insert(static_cast<Int32>(i), outline[i], outline[i + 1], WedgeC0, WedgeC1);
         tubes_.Insert(static_cast<Int32>(i), outline[i], outline[i + 1], nearEdge_, 0.0);
@@ -92,12 +99,58 @@ bool BoundaryIndex::OnBoundary(const Point2d& p, Int32& edgeIndex) const {
     return true;
 }
 
+namespace {
+
+bool Between(double v, double a, double b) {
+    return (a < v && v < b) || (b < v && v < a);
+}
+
+} // namespace
+
+// The walk of PointInPolygon with the same operations in the same order: LinesParallel's cross
+// product of p - r and B - A equals (r - p) x (A - B) exactly, which is LineIntersection's divisor.
+int BoundaryIndex::Walk(const Point2d& p, const Point2d& r) const {
+    const double rx = r.x - p.x, ry = r.y - p.y;
+    const double a = r.x * p.y - r.y * p.x;
+    int count = 0;
+    for (const RayEdge& e : rayEdges_) {
+        const double d = rx * e.ey - ry * e.ex;
+        if (std::abs(d) < 1e-5)
+            return -1;
+        const double cx = (a * e.ex - rx * e.c) / d;
+        const double cy = (a * e.ey - ry * e.c) / d;
+        if ((NearlyEqual(cx, e.ax, 1e-5) && NearlyEqual(cy, e.ay, 1e-5)) ||
+            (NearlyEqual(cx, e.bx, 1e-5) && NearlyEqual(cy, e.by, 1e-5)))
+            return -1;
+        if (e.vertical) {
+            if (Between(cy, e.ay, e.by) && (cy - p.y) / ry > 0)
+                ++count;
+        } else if (Between(cx, e.ax, e.bx) && (cx - p.x) / rx > 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool BoundaryIndex::WalkRays(const Point2d& p) const {
+    if (outline_.size() < 2)
+        return false;
+    RaySource& source = CurrentRaySource();
+    source.Seed(static_cast<UInt32>(std::time(nullptr)));
+    return PointInPolygonBy(
+        p, source,
+        [&](const Point2d& r) {
+            return IsOn({r.x, r.y, 0.0});
+        },
+        [&](const Point2d& r) { return Walk(p, r); }, [&] { return EvenOddInside(p, outline_); });
+}
+
 bool BoundaryIndex::Inside(const Point2d& p) const {
     if (!closed_ || walkAlways_)
-        return PointInPolygon(p, outline_);
+        return WalkRays(p);
     for (Int32 i : tubes_.At(p.x, p.y))
         if (!(SegmentDistance(p, outline_[i], outline_[i + 1]) >= nearEdge_))
-            return PointInPolygon(p, outline_);
+            return WalkRays(p);
     if (!(p.y >= bandMin_) || !(p.y <= bandMin_ + bandSize_ * static_cast<double>(bands_.size())))
         return false; // no edge reaches p's height
     const double c = std::floor((p.y - bandMin_) / bandSize_);

@@ -27,7 +27,20 @@ public:
     }
 
 private:
+    // PointInPolygon's rays over all edges, each edge's share of the line intersection computed once.
+    bool WalkRays(const Point2d& p) const;
+    int Walk(const Point2d& p, const Point2d& r) const;
+
+    // The terms of LinesParallel and LineIntersection that depend on the edge alone.
+    struct RayEdge {
+        double ax, ay, bx, by;
+        double ex, ey; // A - B
+        double c;      // A.x B.y - A.y B.x
+        bool vertical;
+    };
+
     const std::vector<Point3d>& outline_;
+    std::vector<RayEdge> rayEdges_;
     PointGrid points_;
     SegmentGrid wedges_; // the region where the edge test can hold
     SegmentGrid tubes_;  // the region near each edge where rays are walked

@@ -134,7 +134,8 @@ int WalkRay(const Point2d& p, const Point2d& r, const std::vector<Point3d>& outl
     return count;
 }
 
-// A ray end on the 0.001 grid of [0, 9.999], x drawn first.
+} // namespace
+
 Point2d DrawRayEnd(RaySource& source) {
     const double e = static_cast<double>(source.Next() % 10000) / 1000.0;
     const double f = static_cast<double>(source.Next() % 10000) / 1000.0;
@@ -145,11 +146,6 @@ bool RejectedRayEnd(const Point2d& p, const Point2d& r) {
     const bool close = std::abs(r.x - p.x) < 1.0 && std::abs(r.y - p.y) < 1.0;
     return close || NearlyEqual(r.x, p.x, 1e-5) || NearlyEqual(r.y, p.y, 1e-5);
 }
-
-// Bound on draws of one ray end, so that a source that never gives a usable end cannot hang the walk.
-constexpr int MaxDraws = 100000;
-
-} // namespace
 
 RaySource& CurrentRaySource() {
     return SourceOverride() != nullptr ? *SourceOverride() : DefaultSource();
@@ -164,29 +160,10 @@ bool PointInPolygon(const Point2d& p, const std::vector<Point3d>& outline) {
         return false;
     RaySource& source = CurrentRaySource();
     source.Seed(static_cast<UInt32>(std::time(nullptr)));
-    int t = 0;
-    while (t < 5) {
-        ++t;
-        Point2d r{};
-        bool found = false;
-        for (int draws = 0; draws < MaxDraws; ++draws) {
-            r = DrawRayEnd(source);
-            if (RejectedRayEnd(p, r)) {
-                ++t;
-                continue;
-            }
-            if (!IsOnPolygonBoundary({r.x, r.y, 0.0}, outline) || t >= 5) {
-                found = true;
-                break;
-            }
-            ++t;
-        }
-        if (!found)
-            break;
-        const int count = WalkRay(p, r, outline);
-        if (count >= 0)
-            return count % 2 == 1;
-    }
-    // Every ray met a vertex or ran parallel to an edge: the plain even-odd test decides.
-    return EvenOddInside(p, outline);
+    return PointInPolygonBy(
+        p, source,
+        [&](const Point2d& r) {
+            return IsOnPolygonBoundary({r.x, r.y, 0.0}, outline);
+        },
+        [&](const Point2d& r) { return WalkRay(p, r, outline); }, [&] { return EvenOddInside(p, outline); });
 }

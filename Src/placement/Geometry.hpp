@@ -59,6 +59,47 @@ bool EvenOddInside(const Point2d& p, const std::vector<Point3d>& outline);
 // Whether one edge a-b counts for EvenOddInside.
 bool EvenOddCrossing(const Point2d& p, const Point3d& a, const Point3d& b);
 
+// The ray end of PointInPolygon: x then y on the 0.001 grid of [0, 9.999].
+class RaySource;
+Point2d DrawRayEnd(RaySource& source);
+// A ray end too close to p (within 1 in x and y, or level with it in x or y).
+bool RejectedRayEnd(const Point2d& p, const Point2d& r);
+// Bound on draws of one ray end, so that a source that never gives a usable end cannot hang the walk.
+constexpr int MaxRayDraws = 100000;
+
+// The tries of PointInPolygon with their parts given: whether a ray end lies on the boundary, one
+// walk from p through r (the crossings, or -1 when the ray is given up), and the even-odd answer
+// after five given-up rays. The caller checks the outline's size and seeds the source.
+template <class OnBoundary, class Walk, class EvenOdd>
+bool PointInPolygonBy(const Point2d& p, RaySource& source, OnBoundary onBoundary, Walk walk,
+                      EvenOdd evenOdd) {
+    int t = 0;
+    while (t < 5) {
+        ++t;
+        Point2d r{};
+        bool found = false;
+        for (int draws = 0; draws < MaxRayDraws; ++draws) {
+            r = DrawRayEnd(source);
+            if (RejectedRayEnd(p, r)) {
+                ++t;
+                continue;
+            }
+            if (!onBoundary(r) || t >= 5) {
+                found = true;
+                break;
+            }
+            ++t;
+        }
+        if (!found)
+            break;
+        const int count = walk(r);
+        if (count >= 0)
+            return count % 2 == 1;
+    }
+    // Every ray met a vertex or ran parallel to an edge: the plain even-odd test decides.
+    return evenOdd();
+}
+
 // Where the random ray ends come from. Every PointInPolygon call seeds the source anew with the
 // current time in whole seconds, so calls within one second draw the same numbers.
 class RaySource {

@@ -138,18 +138,21 @@ TEST(PlaneGeometry, TooShortOutlineHasNoInside) {
 TEST(PlaneGeometry, IndexedInsideMatchesRays) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-20.0, 20.0);
-    for (int shape = 0; shape < 20; ++shape) {
+    FixedRays rays({3141, 7777, 1234, 8765, 5555, 4321});
+    for (int shape = 0; shape < 40; ++shape) {
+        // Half of the shapes lie at map coordinates, where the rays are walked in full.
+        const double ox = shape % 2 == 0 ? 0.0 : 6.0e5, oy = shape % 2 == 0 ? 0.0 : 6.6e6;
         std::vector<Point3d> ring;
         const int n = 5 + shape * 3;
         for (int i = 0; i < n; ++i) {
             const double a = 2 * M_PI * i / n;
             const double r = 8 + 6 * std::abs(std::sin(3.7 * i + shape));
-            ring.push_back({r * std::cos(a), r * std::sin(a), 0});
+            ring.push_back({ox + r * std::cos(a), oy + r * std::sin(a), 0});
         }
         ring.push_back(ring.front());
         const BoundaryIndex index(ring);
         for (int k = 0; k < 300; ++k) {
-            const Point2d p{u(rng), u(rng)};
+            const Point2d p{ox + u(rng), oy + u(rng)};
             EXPECT_EQ(index.Inside(p), PointInPolygon(p, ring)) << shape << " " << p.x << " " << p.y;
             Int32 e1 = 99, e2 = 99;
             EXPECT_EQ(index.OnBoundary(p, e1), PointOnPolygonBoundary(p, ring, e2));
