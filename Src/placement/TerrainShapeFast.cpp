@@ -70,16 +70,32 @@ void CornerHeights(TerrainWork& w) {
     for (std::size_t i = 0; i < w.boundary.size(); ++i)
         points.Insert(static_cast<Int32>(i), w.boundary[i].x, w.boundary[i].y);
     std::vector<Int32> candidates;
+    // The candidates of point i after index `after` that may lie within `radius` of it, in index order.
+    auto gather = [&](std::size_t i, double radius, Int32 after) {
+        candidates.clear();
+        points.Near(w.boundary[i].x, w.boundary[i].y, radius, [&](Int32 k) {
+            if (k > after)
+                candidates.push_back(k);
+        });
+        std::sort(candidates.begin(), candidates.end());
+    };
     for (std::size_t i = 0; i < w.boundary.size(); ++i) {
         if (!IsBaseHeight(w.boundary[i].z, w.base))
             continue;
-        // The radius only shrinks, so the points within the first radius are all that can count.
-        candidates.clear();
-        points.Near(w.boundary[i].x, w.boundary[i].y, InitialRadius,
-                    [&](Int32 k) { candidates.push_back(k); });
-        std::sort(candidates.begin(), candidates.end());
-        for (Int32 k : candidates)
+        double searched = InitialRadius;
+        gather(i, searched, -1);
+        std::size_t c = 0;
+        while (c < candidates.size()) {
+            const Int32 k = candidates[c++];
             FillHeightFrom(w, i, static_cast<std::size_t>(k));
+            // The radius becomes the distance to the point taken, which can be up to the square root
+            // of 2 times the radius before: the points after k within the new radius are gathered anew.
+            if (w.radii[i] > searched) {
+                searched = w.radii[i];
+                gather(i, searched, k);
+                c = 0;
+            }
+        }
     }
 }
 

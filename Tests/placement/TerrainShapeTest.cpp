@@ -71,6 +71,23 @@ TEST(TerrainShape, CornerTakesHeightFromPointBeforeIt) {
     EXPECT_EQ(s.boundary[0].z, 0.0);  // nothing of another height within 15 of (0, 0)
 }
 
+TEST(TerrainShape, HeightFillRadiusCanGrowBeyondItsStart) {
+    // The radius becomes the distance to the point taken, which can exceed the square's half-side:
+    // from (0, 0) the scan takes (14, 14) (radius 19.8), (19.7, 19.7) (27.9), (27.8, 27.8) (39.3) and
+    // then (39, 39), 39 away in x, far beyond the first radius of 15.
+    const std::vector<API_Coord> ring{{0, 0}, {40, 40}, {60, 0}, {0, 0}};
+    std::vector<Vertex3ds> roadVertices{{14, 14, 5}, {19.7f, 19.7f, 6}, {27.8f, 27.8f, 7}, {39, 39, 8}};
+    // Points far from the corner on the bottom edge, so that the grids get cells of their smallest size.
+    for (int x = 42; x <= 57; ++x)
+        roadVertices.push_back({static_cast<float>(x), 0, 0});
+    const Model3ds road = ModelOf({MeshOf(roadVertices)});
+    const Model3ds terrain = ModelOf({MeshOf({{30, 10, 0}})});
+    const TerrainShape s = Shape(ring, terrain, &road);
+    ASSERT_EQ(s.boundary.size(), 24u);
+    EXPECT_EQ(s.boundary[0].z, 8.0);
+    EXPECT_EQ(s.boundary.back().z, 8.0); // the repeated first point scans alike
+}
+
 TEST(TerrainShape, LevelPointRules) {
     const Model3ds road = ModelOf({MeshOf({{20, 20, 5}, {30, 20, 5}, {30, 30, 5}}, {{0, 1, 2, 0, 0}})});
     const Model3ds terrain = ModelOf({MeshOf({
