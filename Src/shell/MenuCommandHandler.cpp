@@ -17,7 +17,7 @@ struct DispatchRow {
 };
 
 constexpr DispatchRow kDispatch[] = {
-    {32501, 32521, &CommandSet::MenuWebsiteLogin},       {32502, 32522, &CommandSet::MenuImportMap},
+    {32501, 32521, &CommandSet::MenuWebsiteLogin},        {32502, 32522, &CommandSet::MenuImportMap},
     {32503, 32523, &CommandSet::MenuTerrainSettingsOpen}, {32504, 32524, &CommandSet::MenuHelpOpen},
     {32505, 32525, &CommandSet::MenuSupportOpen},         {32506, 32526, &CommandSet::MenuAboutOpen},
 };
@@ -29,16 +29,21 @@ void RunCommand(const CommandRunner& command) {
         ReportMessage("Tibrova / MenuCommandHandler# exception: %s", "not enough memory for the command");
         return;
     }
-    CommandSet* object = new (memory) CommandSet;
+    // Frees the object also when the report of a caught exception throws in its turn.
+    struct Release {
+        CommandSet* object;
+        ~Release() {
+            object->~CommandSet();
+            GS::MemoryManager::Free(object);
+        }
+    } release{new (memory) CommandSet};
     try {
-        command(*object);
+        command(*release.object);
     } catch (const std::exception& e) {
         ReportMessage("Tibrova / MenuCommandHandler# exception: %s", e.what());
     } catch (...) {
         ReportMessage("Tibrova / MenuCommandHandler# exception: %s", "unknown exception");
     }
-    object->~CommandSet();
-    GS::MemoryManager::Free(memory);
 }
 
 } // namespace

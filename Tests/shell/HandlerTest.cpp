@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -96,6 +97,26 @@ TEST(MenuHandler, ExceptionEndsOnlyTheCommand) {
     EXPECT_TRUE(PlatformControl::EndTracking().Clean()) << "the command object is freed";
 }
 
+// A report call that fails the way a host out of memory would.
+void ThrowingReport(API::HostToken, const GS::UniString*, Int32, ...) {
+    throw std::bad_alloc();
+}
+
+TEST(MenuHandler, AReportThatThrowsStillFreesTheCommandObject) {
+    FakeHost host;
+    host.Set(API::Slot::Report, reinterpret_cast<API::FuncPtr>(&ThrowingReport));
+    PlatformControl::SetConsole(850, 850, true);
+    PlatformControl::BeginTracking();
+    const auto params = Params(32503);
+    const GSErrCode r = HandleMenuCommand(&params, [&](Int32) -> CommandRunner {
+        return [](CommandSet&) { throw std::runtime_error("command failed"); };
+    });
+    EXPECT_EQ(r, NoError);
+    EXPECT_EQ(GetConsoleCP(), 850u);
+    EXPECT_FALSE(PlatformControl::FileSystemStarted());
+    EXPECT_TRUE(PlatformControl::EndTracking().Clean()) << "the command object is freed";
+}
+
 TEST(MenuHandler, FileSystemStartFailureRunsNothing) {
     FakeHost host;
     PlatformControl::SetConsole(850, 850, true);
@@ -108,7 +129,8 @@ TEST(MenuHandler, FileSystemStartFailureRunsNothing) {
     });
     bool ran = false;
     const auto params = Params(32503);
-    const GSErrCode r = HandleMenuCommand(&params, [&](Int32) -> CommandRunner { return [&](CommandSet&) { ran = true; }; });
+    const GSErrCode r =
+        HandleMenuCommand(&params, [&](Int32) -> CommandRunner { return [&](CommandSet&) { ran = true; }; });
     PlatformControl::SetLogSink(nullptr);
     PlatformControl::ClearFaults();
     EXPECT_EQ(r, static_cast<GSErrCode>(0x81060001u));
@@ -124,8 +146,8 @@ TEST(MenuHandler, FileSystemEndFailureIsReported) {
     const auto params = Params(32507);
     EXPECT_EQ(MenuCommandHandler(&params), static_cast<GSErrCode>(0x81060001u));
     PlatformControl::ClearFaults();
-    EXPECT_EQ(host.reports,
-              (std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???", "Fatal Error point: IO::End()"}));
+    EXPECT_EQ(host.reports, (std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???",
+                                                      "Fatal Error point: IO::End()"}));
 }
 
 TEST(MenuHandler, NoMemoryForTheCommandObject) {
@@ -134,8 +156,9 @@ TEST(MenuHandler, NoMemoryForTheCommandObject) {
     PlatformControl::AddFault({"MemoryManager::Allocate", "", 1, 0, -1, 0});
     bool ran = false;
     const auto params = Params(32501);
-    EXPECT_EQ(HandleMenuCommand(&params, [&](Int32) -> CommandRunner { return [&](CommandSet&) { ran = true; }; }),
-              NoError);
+    EXPECT_EQ(
+        HandleMenuCommand(&params, [&](Int32) -> CommandRunner { return [&](CommandSet&) { ran = true; }; }),
+        NoError);
     PlatformControl::ClearFaults();
     EXPECT_FALSE(ran);
     EXPECT_EQ(host.reports.size(), 1u);
