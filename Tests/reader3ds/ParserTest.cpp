@@ -131,6 +131,22 @@ TEST(Parser3ds, EditorChunkFirstIsReadAsIfInsideTheMainChunk) {
     EXPECT_EQ(model.meshes[0].vertices.size(), 4u);
 }
 
+TEST(Parser3ds, SubChunkReachingBeyondItsParentIsReadToItsOwnEnd) {
+    // The editor chunk's size ends inside its first named object: that object's mesh is still read
+    // up to the object's own end, and the editor's walk then stops before the second object.
+    Writer w;
+    w.chunk(0x3D3D, [&] {
+        fixture3ds::write_mesh(w, two_triangles("A"));
+        fixture3ds::write_mesh(w, two_triangles("B"));
+    });
+    w.patch_u32(2, 6 + 10);
+    Model3ds model;
+    ASSERT_TRUE(parse(model, w.bytes));
+    ASSERT_EQ(model.meshes.size(), 1u);
+    EXPECT_EQ(model.meshes[0].vertices.size(), 4u);
+    EXPECT_EQ(model.meshes[0].faces.size(), 2u);
+}
+
 struct EmptyCase {
     const char* what;
     Bytes bytes;
