@@ -3,8 +3,10 @@
 #include "Language.hpp"
 
 #if defined(_WIN32)
-#include <shellapi.h>
+// shellapi.h needs the declarations of windows.h before it.
 #include <windows.h>
+
+#include <shellapi.h>
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,7 +43,8 @@ std::u16string QuoteWindowsArgument(const std::u16string& argument) {
     return out;
 }
 
-std::u16string BuildWindowsCommandLine(const GS::UniString& program, const GS::Array<GS::UniString>& arguments) {
+std::u16string BuildWindowsCommandLine(const GS::UniString& program,
+                                       const GS::Array<GS::UniString>& arguments) {
     std::u16string line = QuoteWindowsArgument(program.Units());
     for (const auto& a : arguments) {
         line.push_back(u' ');
@@ -57,8 +60,8 @@ int RunShellCommand(const GS::UniString& program, const GS::Array<GS::UniString>
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
         return -1;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
@@ -69,8 +72,8 @@ int RunShellCommand(const GS::UniString& program, const GS::Array<GS::UniString>
 }
 
 bool OpenWithDefaultHandler(const GS::UniString& text) {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(text.ToUStr()), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", reinterpret_cast<LPCWSTR>(text.ToUStr()), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;
 }
 
