@@ -75,13 +75,9 @@ bool parse_3ds(Model3ds& model, const std::vector<UInt8>& bytes, TraceSink3ds* t
     // Offsets are 32-bit: a vector that they cannot cover entirely is not read.
     if (bytes.size() > (UInt64(1) << 32))
         return false;
-    std::unique_ptr<ByteReader> reader;
     try {
-        reader = make_byte_reader(bytes);
-    } catch (const std::exception&) {
-        return false;
-    }
-    try {
+        // The reader is made inside the handler too: running out of memory here is traced as well.
+        const std::unique_ptr<ByteReader> reader = make_byte_reader(bytes);
         ChunkParser parser(*reader, model, trace);
         ChunkHeader3ds header;
         if (!parser.read_chunk_header(header, 0))
