@@ -88,6 +88,7 @@ TEST(AllocationFailure3ds, EveryFailedAllocationEndsTheParseWithItsTraceLines) {
         reached_the_end = !failure_injected;
         if (reached_the_end) {
             EXPECT_TRUE(parsed) << "allocation " << nth;
+            EXPECT_GT(nth, 20) << "the parse allocates for every mesh, material and trace line";
             break;
         }
         EXPECT_FALSE(parsed) << "allocation " << nth;
