@@ -3,51 +3,12 @@
 // the global allocation functions.
 #include "Fixture.hpp"
 
+#include "FailingAllocator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
-
-namespace {
-
-// Allocations left before the one that fails; negative: none fails.
-long allocations_until_failure = -1;
-bool failure_injected = false;
-
-void* allocate(std::size_t n) {
-    if (allocations_until_failure == 0) {
-        allocations_until_failure = -1;
-        failure_injected = true;
-        throw std::bad_alloc();
-    }
-    if (allocations_until_failure > 0)
-        --allocations_until_failure;
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    return allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -104,11 +65,10 @@ TEST(DxfAllocationFailure, EveryFailedAllocationFailsTheLoadWithoutAText) {
     for (long nth = 0; nth < 100000 && !reached_the_end; ++nth) {
         std::vector<unsigned char> bytes = bytes_of(text);
         Reader reader;
-        failure_injected = false;
-        allocations_until_failure = nth;
+        TestSupport::FailAllocationAfter(nth);
         const bool loaded = reader.load(std::move(bytes));
-        allocations_until_failure = -1;
-        reached_the_end = !failure_injected;
+        TestSupport::FailAllocationAfter(-1);
+        reached_the_end = !TestSupport::AllocationFailureInjected();
         if (reached_the_end) {
             EXPECT_TRUE(loaded) << "allocation " << nth;
             EXPECT_GT(nth, 20) << "the load allocates for every entity";

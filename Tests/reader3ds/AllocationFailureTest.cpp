@@ -6,51 +6,12 @@
 #include "CaptureSink.hpp"
 #include "Writer3ds.hpp"
 
+#include "FailingAllocator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
-
-namespace {
-
-// Allocations left before the one that fails; negative: none fails.
-long allocations_until_failure = -1;
-bool failure_injected = false;
-
-void* allocate(std::size_t n) {
-    if (allocations_until_failure == 0) {
-        allocations_until_failure = -1;
-        failure_injected = true;
-        throw std::bad_alloc();
-    }
-    if (allocations_until_failure > 0)
-        --allocations_until_failure;
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    return allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -81,11 +42,10 @@ TEST(AllocationFailure3ds, EveryFailedAllocationEndsTheParseWithItsTraceLines) {
         Model3ds model;
         CaptureSink sink;
         sink.lines.reserve(4096); // the sink's own growth stays out of the count
-        failure_injected = false;
-        allocations_until_failure = nth;
+        TestSupport::FailAllocationAfter(nth);
         const bool parsed = parse_3ds(model, bytes, &sink);
-        allocations_until_failure = -1;
-        reached_the_end = !failure_injected;
+        TestSupport::FailAllocationAfter(-1);
+        reached_the_end = !TestSupport::AllocationFailureInjected();
         if (reached_the_end) {
             EXPECT_TRUE(parsed) << "allocation " << nth;
             EXPECT_GT(nth, 20) << "the parse allocates for every mesh, material and trace line";
