@@ -1,20 +1,13 @@
 #include "ElementMesh.hpp"
 
 #include "GS/Memory.hpp"
+#include "HandleView.hpp"
 
 #include <cstring>
 
 namespace HostSim {
 
 namespace {
-
-// Entries of `entry` bytes that a handle holds; 0 for a null or unknown handle.
-std::size_t Entries(GSConstHandle h, std::size_t entry) {
-    if (h == nullptr)
-        return 0;
-    const GSSize size = BMGetHandleSize(h);
-    return size <= 0 ? 0 : static_cast<std::size_t>(size) / entry;
-}
 
 template <class T> const T* Data(GSConstHandle h) {
     return reinterpret_cast<const T*>(*h);
@@ -69,17 +62,18 @@ bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, M
         m.levelLineCount < 0)
         return Fail(problem, "bad counts");
     const auto n = static_cast<std::size_t>(m.coordCount);
-    if (Entries(memo.coords, sizeof(API_Coord)) < n + 1)
+    if (HandleEntries(memo.coords, sizeof(API_Coord)) < n + 1)
         return Fail(problem, "coordinate handle smaller than its count");
-    if (Entries(memo.meshPolyZ, sizeof(double)) < n + 1)
+    if (HandleEntries(memo.meshPolyZ, sizeof(double)) < n + 1)
         return Fail(problem, "height handle smaller than the coordinate count");
-    if (Entries(memo.contourEnds, sizeof(Int32)) < static_cast<std::size_t>(m.contourCount) + 1)
+    if (HandleEntries(memo.contourEnds, sizeof(Int32)) < static_cast<std::size_t>(m.contourCount) + 1)
         return Fail(problem, "contour-end handle smaller than its count");
-    if (static_cast<Int64>(Entries(memo.arcs, 16)) < m.arcCount)
+    if (static_cast<Int64>(HandleEntries(memo.arcs, 16)) < m.arcCount)
         return Fail(problem, "arc handle smaller than its count");
-    if (static_cast<Int64>(Entries(memo.levelVertices, sizeof(API::MeshLevelVertex))) < m.levelVertexCount)
+    if (static_cast<Int64>(HandleEntries(memo.levelVertices, sizeof(API::MeshLevelVertex))) <
+        m.levelVertexCount)
         return Fail(problem, "level-vertex handle smaller than its count");
-    if (static_cast<Int64>(Entries(memo.levelLineEnds, sizeof(Int32))) < m.levelLineCount)
+    if (static_cast<Int64>(HandleEntries(memo.levelLineEnds, sizeof(Int32))) < m.levelLineCount)
         return Fail(problem, "level-line handle smaller than its count");
     const Int32* ends = Data<Int32>(memo.contourEnds);
     if (ends[0] != 0 || ends[m.contourCount] != m.coordCount)

@@ -5,6 +5,7 @@
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"
+#include "HandleView.hpp"
 
 #include <cstdlib>
 #include <sstream>
@@ -12,13 +13,6 @@
 namespace HostSim {
 
 namespace {
-
-std::size_t Entries(GSConstHandle h, std::size_t entry) {
-    if (h == nullptr)
-        return 0;
-    const GSSize size = BMGetHandleSize(h);
-    return size <= 0 ? 0 : static_cast<std::size_t>(size) / entry;
-}
 
 // Pieces given by mesh.split: vertex numbers of the input, or "x/y" for a new vertex.
 bool ParsePieces(const std::string& text, const std::vector<PlanePoint>& ring,
@@ -73,7 +67,7 @@ bool MakePiece(const std::vector<PieceVertex>& piece, GSConstHandle inputIds, bo
         KillPiece(*r);
         return false;
     }
-    const std::size_t ids = Entries(inputIds, 4);
+    const std::size_t ids = HandleEntries(inputIds, 4);
     for (std::size_t j = 1; j <= m; ++j) {
         const PieceVertex& v = piece[j - 1];
         Data<API_Coord>(r->coords)[j] = {v.p.x, v.p.y};
@@ -90,13 +84,13 @@ bool MakePiece(const std::vector<PieceVertex>& piece, GSConstHandle inputIds, bo
 
 GSErrCode SplitPolygonRecord(Host& host, const API::PolygonRecord& polygon, Int32* pieceCount,
                              API::PolygonRecord*** pieces, std::string* problem) {
-    const std::size_t coords = Entries(polygon.coords, sizeof(API_Coord));
+    const std::size_t coords = HandleEntries(polygon.coords, sizeof(API_Coord));
     if (coords < 4) {
         *problem = "fewer than 3 coordinates";
         return API::APIERR_BADPOLY;
     }
     const std::size_t n = coords - 1;
-    if (Entries(polygon.contourEnds, 4) < 2 ||
+    if (HandleEntries(polygon.contourEnds, 4) < 2 ||
         reinterpret_cast<const Int32*>(*polygon.contourEnds)[1] > static_cast<Int32>(n)) {
         *problem = "contour ends do not fit the coordinates";
         return API::APIERR_BADPOLY;
