@@ -161,10 +161,11 @@ TEST(FastForm, OutlineAlongGridLinesGrowsTheSameWay) {
                                 {30, 35}, {30, 50}, {2, 50},  {2, 2}};
     std::mt19937 rng(11);
     const Model3ds terrain = RandomTerrain(rng, 64, 1.0);
-    for (bool timeSeeded : {false, true}) {
-        std::unique_ptr<FixedRays> rays;
-        if (!timeSeeded)
-            rays = std::make_unique<FixedRays>(std::vector<UInt32>{3141, 7777, 1234, 8765});
+    // Both forms draw the same rays only from a fixed source: time-seeded rays change with the
+    // second in which each test starts, and a slow (sanitizer) run spans several seconds.
+    for (const std::vector<UInt32>& numbers :
+         {std::vector<UInt32>{3141, 7777, 1234, 8765}, std::vector<UInt32>{17, 40000, 29999, 5, 31000}}) {
+        FixedRays rays(numbers);
         const Model3ds road = RandomTriangles(rng, area, 80, 63, 18);
         const TerrainModels models{&terrain, &road, nullptr};
         const TerrainShape plain = ShapeTerrain(area, models, {}, SearchForm::Plain);
