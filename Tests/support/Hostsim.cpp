@@ -12,19 +12,6 @@ namespace fs = std::filesystem;
 
 namespace TestSupport {
 
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    const fs::path base = fs::temp_directory_path();
-    path_ = base / ("tibrova-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 std::vector<std::string> HostsimResult::Channel(const std::string& channel) const {
     std::vector<std::string> lines;
     std::istringstream in(log);

@@ -2,25 +2,13 @@
 // the output streams and the log captured.
 #pragma once
 
+#include "TempHome.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace TestSupport {
-
-// A folder that is removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct HostsimResult {
     int status = -1;
