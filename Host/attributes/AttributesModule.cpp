@@ -13,8 +13,9 @@ void Install(Host& host) {
 
 void Show(Host& host, std::FILE* out) {
     AttributeTables t(host.TheProject());
-    std::fprintf(out, "attributes: %zu pens, %zu fill types, %zu surfaces, %zu layers\n", t.PopupList(0).size(),
-                 t.PopupList(2).size(), t.PopupList(17).size(), t.PopupList(18).size());
+    std::fprintf(out, "attributes: %zu pens, %zu fill types, %zu surfaces, %zu layers\n",
+                 t.PopupList(0).size(), t.PopupList(2).size(), t.PopupList(17).size(),
+                 t.PopupList(18).size());
 }
 
 } // namespace

@@ -25,7 +25,9 @@ constexpr API::HostToken kToken = 0x7A11B0C5u;
 
 } // namespace
 
-Host& TheHost() { return *g_host; }
+Host& TheHost() {
+    return *g_host;
+}
 
 Host::Host(Options options, std::vector<ModuleDef> modules)
     : options_(std::move(options)), modules_(std::move(modules)) {
@@ -220,24 +222,30 @@ int Host::Load() {
     Log("host", "add-on version word " + Hex(entries_.versionWord) + ", version number " +
                     std::to_string(entries_.versionNumber));
     if (entries_.versionWord != wantWord || entries_.versionNumber != wantNumber) {
-        const int theirs = entries_.versionWord == 0x001A0001u ? 26 : entries_.versionWord == 0x001B0001u ? 27 : 0;
+        const int theirs = entries_.versionWord == 0x001A0001u   ? 26
+                           : entries_.versionWord == 0x001B0001u ? 27
+                                                                 : 0;
         std::fprintf(stderr,
                      "hostsim: %s is built for host version %s (version word %s, number %u); this host is "
                      "version %d and refuses it\n",
-                     fs::path(addonPath_).filename().c_str(), theirs ? std::to_string(theirs).c_str() : "unknown",
-                     Hex(entries_.versionWord).c_str(), entries_.versionNumber, options_.hostVersion);
+                     fs::path(addonPath_).filename().c_str(),
+                     theirs ? std::to_string(theirs).c_str() : "unknown", Hex(entries_.versionWord).c_str(),
+                     entries_.versionNumber, options_.hostVersion);
         return 3;
     }
-    if (entries_.environmentCheck == nullptr || entries_.menusInstall == nullptr || entries_.initialise == nullptr ||
-        entries_.release == nullptr) {
+    if (entries_.environmentCheck == nullptr || entries_.menusInstall == nullptr ||
+        entries_.initialise == nullptr || entries_.release == nullptr) {
         std::fprintf(stderr, "hostsim: the add-on's entry record lacks an entry function\n");
         return 2;
     }
     if (options_.callBeforeTable) {
         API::EnvironmentRecord env;
-        Log("host", "before the table: environment check -> " + std::to_string(entries_.environmentCheck(&env)));
-        Log("host", "before the table: menu registration -> " + Hex(static_cast<UInt32>(entries_.menusInstall())));
-        Log("host", "before the table: initialisation -> " + Hex(static_cast<UInt32>(entries_.initialise(kToken))));
+        Log("host",
+            "before the table: environment check -> " + std::to_string(entries_.environmentCheck(&env)));
+        Log("host",
+            "before the table: menu registration -> " + Hex(static_cast<UInt32>(entries_.menusInstall())));
+        Log("host",
+            "before the table: initialisation -> " + Hex(static_cast<UInt32>(entries_.initialise(kToken))));
         Log("host", "before the table: release -> " + Hex(static_cast<UInt32>(entries_.release())));
     }
     InstallModules(options_.hostVersion == 26 ? API::TableSize26 : API::TableSize27);

@@ -24,13 +24,21 @@ template <class Fn> SlotEntry MakeSlot(API::Slot slot, Fn fn, const char* name) 
     return {slot, reinterpret_cast<API::FuncPtr>(fn), name};
 }
 
+// A --set key that a module reads, with what its value must be.
+struct SettingKey {
+    const char* key;
+    const char* expects;                       // for the refusal: "an integer", "auto, never or always"
+    bool (*accepts)(const std::string& value); // nullptr: any text
+};
+
 struct ModuleDef {
     std::string name;
     std::vector<SlotEntry> slots;
+    std::vector<SettingKey> settings;
     // After the slots are in the table: environment codes, the module's project area, session state.
     void (*install)(Host& host) = nullptr;
-    void (*beforeRun)(Host& host) = nullptr; // before a command runs
-    void (*afterRun)(Host& host) = nullptr;  // after a command (persist, checks)
+    void (*beforeRun)(Host& host) = nullptr;            // before a command runs
+    void (*afterRun)(Host& host) = nullptr;             // after a command (persist, checks)
     void (*show)(Host& host, std::FILE* out) = nullptr; // its part of `hostsim show`
 };
 

@@ -46,4 +46,19 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+bool IsInteger(const std::string& text) {
+    return ParseInteger(text).has_value();
+}
+
+bool IsFlag(const std::string& text) {
+    return text == "0" || text == "1";
+}
+
+bool IsNumberList(const std::string& text) {
+    for (const auto& item : Split(text, ','))
+        if (!ParseNumber(item))
+            return false;
+    return true;
+}
+
 } // namespace HostSim

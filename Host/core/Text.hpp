@@ -11,7 +11,9 @@ namespace HostSim {
 
 // "0x%08X", as codes are logged.
 std::string Hex(UInt32 value);
-inline std::string Hex(GSErrCode code) { return Hex(static_cast<UInt32>(code)); }
+inline std::string Hex(GSErrCode code) {
+    return Hex(static_cast<UInt32>(code));
+}
 // A whole text as an integer in C notation (decimal, 0x hex, leading 0 octal, optional sign);
 // nothing when any character is left over or the value does not fit.
 std::optional<Int64> ParseInteger(const std::string& text);
@@ -19,5 +21,10 @@ std::optional<Int64> ParseInteger(const std::string& text);
 std::optional<double> ParseNumber(const std::string& text);
 // The parts of a text between separators; an empty text is one empty part.
 std::vector<std::string> Split(const std::string& text, char separator);
+
+// Checks of --set values (SettingKey::accepts).
+bool IsInteger(const std::string& text);
+bool IsFlag(const std::string& text);       // "0" or "1"
+bool IsNumberList(const std::string& text); // numbers separated by ","
 
 } // namespace HostSim

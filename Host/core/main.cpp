@@ -15,14 +15,13 @@
 namespace {
 
 void Usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: hostsim [--host-version 26|27] [--language CODE[,CODE...]] [--home DIR]\n"
-                 "               [--project FILE] [--script FILE] [--log FILE]\n"
-                 "               [--fault OP[@N][#PATH]=CODE[,BYTES]] [--fail-call NAME[@N]=CODE]\n"
-                 "               [--blank-slot NAME|NUMBER] [--console-no-utf8] [--console IN,OUT]\n"
-                 "               [--call-before-table] [--set KEY=VALUE]\n"
-                 "               ADDON.apx COMMAND [ARGS]\n"
-                 "commands: menus | run ID | show\n");
+    std::fprintf(out, "usage: hostsim [--host-version 26|27] [--language CODE[,CODE...]] [--home DIR]\n"
+                      "               [--project FILE] [--script FILE] [--log FILE]\n"
+                      "               [--fault OP[@N][#PATH]=CODE[,BYTES]] [--fail-call NAME[@N]=CODE]\n"
+                      "               [--blank-slot NAME|NUMBER] [--console-no-utf8] [--console IN,OUT]\n"
+                      "               [--call-before-table] [--set KEY=VALUE]\n"
+                      "               ADDON.apx COMMAND [ARGS]\n"
+                      "commands: menus | run ID | show\n");
 }
 
 } // namespace

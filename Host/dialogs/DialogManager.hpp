@@ -5,8 +5,8 @@
 
 #include "AttributeTables.hpp"
 #include "DialogLayout.hpp"
-#include "PlatformControl/Dialogs.hpp"
 #include "DialogScript.hpp"
+#include "PlatformControl/Dialogs.hpp"
 
 #include <functional>
 #include <map>

@@ -64,6 +64,7 @@ ModuleDef DialogModule() {
     ModuleDef m;
     m.name = "dialogs";
     m.slots = {MakeSlot(API::Slot::PopupSetup, &PopupSetup, "PopupSetup")};
+    m.settings = {{"dialog-pictures", "a folder", nullptr}};
     m.install = &Install;
     m.afterRun = &AfterRun;
     return m;

@@ -2,10 +2,10 @@
 
 #include "ElementMesh.hpp"
 #include "Host.hpp"
+#include "MeshFiles.hpp"
 #include "PolygonSplit.hpp"
 #include "PolygonTriangulation.hpp"
 #include "StoryList.hpp"
-#include "MeshFiles.hpp"
 #include "Text.hpp"
 
 #include "API/Codes.hpp"
@@ -134,7 +134,7 @@ GSErrCode ReleaseMemo(API::ElementMemo* memo) {
 }
 
 GSErrCode SplitPolygon(API::HostToken token, const API::PolygonRecord* polygon, Int32* pieceCount,
-                API::PolygonRecord*** pieces) {
+                       API::PolygonRecord*** pieces) {
     Host& host = TheHost();
     host.CheckToken(token, "PolygonSplit");
     if (auto f = host.InjectedFailure("PolygonSplit"))
@@ -177,6 +177,36 @@ void Install(Host&) {
     Counters() = RunCounters{};
 }
 
+bool IsIrregularRule(const std::string& v) {
+    return v == "auto" || v == "never" || v == "always" || v == "first";
+}
+
+bool IsSplitRule(const std::string& v) {
+    if (v == "auto" || v == "none")
+        return true;
+    for (const auto& piece : Split(v, ';'))
+        for (const auto& item : Split(piece, ',')) {
+            const auto slash = item.find('/');
+            if (slash != std::string::npos) {
+                if (!ParseNumber(item.substr(0, slash)) || !ParseNumber(item.substr(slash + 1)))
+                    return false;
+            } else if (auto n = ParseInteger(item); !n || *n < 1) {
+                return false;
+            }
+        }
+    return true;
+}
+
+bool IsRejectList(const std::string& v) {
+    for (const auto& item : Split(v, ',')) {
+        const auto colon = item.find(':');
+        if (colon == std::string::npos || !ParseInteger(item.substr(0, colon)) ||
+            !ParseInteger(item.substr(colon + 1)))
+            return false;
+    }
+    return true;
+}
+
 void BeforeRun(Host& h) {
     Counters() = RunCounters{};
     // Stories given on the command line become the project's own.
@@ -205,6 +235,17 @@ ModuleDef ElementModule() {
         MakeSlot(API::Slot::PolygonSplit, &SplitPolygon, "PolygonSplit"),
         MakeSlot(API::Slot::PolygonRelease, &ReleasePolygon, "PolygonRelease"),
         MakeSlot(API::Slot::StoryList, &Stories, "StoryList"),
+    };
+    m.settings = {
+        {"mesh.irregular", "auto, never, always or first", &IsIrregularRule},
+        {"elements.reject", "K:CODE items separated by \",\"", &IsRejectList},
+        {"mesh.split", "auto, none or pieces of vertex numbers and x/y points", &IsSplitRule},
+        {"stories.levels", "numbers separated by \",\"", &IsNumberList},
+        {"stories.first", "an integer", &IsInteger},
+        {"stories.current", "an integer", &IsInteger},
+        {"stories.fail", "an integer code", &IsInteger},
+        {"mesh.picture", "a folder", nullptr},
+        {"mesh.obj", "a folder", nullptr},
     };
     m.install = &Install;
     m.beforeRun = &BeforeRun;

@@ -40,6 +40,13 @@ ModuleDef LibraryModule() {
         MakeSlot(API::Slot::LibPartGetParams, &LibPartGetParams, "LibPartGetParams"),
         MakeSlot(API::Slot::LibPartRegister, &LibPartRegister, "LibPartRegister"),
     };
+    m.settings = {
+        {"library.list-fail", "an integer code", &IsInteger},
+        {"library.reported-index", "an integer", &IsInteger},
+        {"library.create-refuse", "an integer code", &IsInteger},
+        {"library.readonly", "0 or 1", &IsFlag},
+        {"library.add-fail", "an integer code", &IsInteger},
+    };
     m.install = &Install;
     m.show = &ShowLibraries;
     return m;

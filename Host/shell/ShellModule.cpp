@@ -65,8 +65,9 @@ GSErrCode RegisterMenu(Int32 itemListId, Int32 promptListId, Int32 position, Int
     m.itemText = host.StringItem(itemListId, 2);
     m.promptText = host.StringItem(promptListId, 1);
     host.Log("menu", std::to_string(itemListId) + " prompt " + std::to_string(promptListId) + " position " +
-                         std::to_string(position) + " flags " + std::to_string(flags) + " item \"" + m.itemText +
-                         "\" prompt \"" + m.promptText + "\" in \"" + host.StringItem(itemListId, 1) + "\"");
+                         std::to_string(position) + " flags " + std::to_string(flags) + " item \"" +
+                         m.itemText + "\" prompt \"" + m.promptText + "\" in \"" +
+                         host.StringItem(itemListId, 1) + "\"");
     host.Menus().push_back(m);
     return NoError;
 }

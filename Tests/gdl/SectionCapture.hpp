@@ -4,9 +4,9 @@
 
 #include "API/Client.hpp"
 #include "API/LibraryRecords.hpp"
-#include "ReportCapture.hpp"
 #include "GS/Memory.hpp"
 #include "RS/Resources.hpp"
+#include "ReportCapture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ElementMesh.hpp"
 #include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "MeshFiles.hpp"
+#include "ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/ElementClient.hpp"

@@ -1,7 +1,7 @@
 // hostsim on a project that holds a terrain mesh: `show` prints it, writes its picture and its
 // surface, and the add-on's faults stay at 0.
-#include "Hostsim.hpp"
 #include "ElementModule.hpp"
+#include "Hostsim.hpp"
 #include "InProcessHost.hpp"
 #include "ShellModule.hpp"
 
@@ -16,7 +16,8 @@ using namespace TestSupport;
 namespace {
 
 void MakeProject(const std::string& path) {
-    TestSupport::InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=first", "mesh.split=auto"});
+    TestSupport::InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                                 {"mesh.irregular=first", "mesh.split=auto"});
     std::string error;
     ASSERT_TRUE(h.Host().TheProject().Load(path, &error)) << error;
     // A bow tie: the host splits it, so the project holds two pieces.

@@ -1,10 +1,10 @@
 // The host's library module through the add-on's typed calls: the library list, adding a
 // library, copies, creation with and without 'OWLP', sections, search by name, the parameters
 // of a part for placement and registration.
-#include "InProcessHost.hpp"
 #include "LibraryModule.hpp"
-#include "ShellModule.hpp"
+#include "InProcessHost.hpp"
 #include "LibraryPartFile.hpp"
+#include "ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/LibraryClient.hpp"

@@ -1,8 +1,7 @@
 #include "ElementModule.hpp"
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "MeshFiles.hpp"
+#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
 #include "placement/TerrainGenerator.hpp"
@@ -160,7 +159,8 @@ TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
     // TIBROVA_TERRAIN_PICTURES names a folder that keeps the picture and the surface for a person.
     const char* keep = std::getenv("TIBROVA_TERRAIN_PICTURES");
     const std::string out = keep != nullptr ? std::string(keep) : scratch / "";
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.picture=" + out, "mesh.obj=" + out});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.picture=" + out, "mesh.obj=" + out});
     const Item terrain{Loc(f.terrain)}, road{Loc(f.road)}, water{Loc(f.water)};
     ASSERT_EQ(Place(h, &terrain, &road, &water, LOutline()), NoError);
     const auto meshes = HostSim::MeshesOf(h.Host());

@@ -163,7 +163,8 @@ TEST(MeshCreation, LevelDataWholeOutline) {
 }
 
 TEST(MeshCreation, PiecesTakeLevelPointsFirstAndHeightsByOrigin) {
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,5/5,1"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,5/5,1"});
     ASSERT_EQ(Create(h, LevelInput()), NoError);
     const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 2u);
@@ -186,7 +187,8 @@ TEST(MeshCreation, PiecesTakeLevelPointsFirstAndHeightsByOrigin) {
 }
 
 TEST(MeshCreation, BaseLevelIsRelativeToTheCurrentStory) {
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"stories.levels=0,3.0,6.0", "stories.first=0", "stories.current=1"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"stories.levels=0,3.0,6.0", "stories.first=0", "stories.current=1"});
     Input in;
     in.base = 112.5;
     ASSERT_EQ(Create(h, in), NoError);
@@ -195,7 +197,8 @@ TEST(MeshCreation, BaseLevelIsRelativeToTheCurrentStory) {
 }
 
 TEST(MeshCreation, UnreadableStoryListGivesLevelZero) {
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"stories.levels=0,3.0", "stories.current=1", "stories.fail=0x81060001"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"stories.levels=0,3.0", "stories.current=1", "stories.fail=0x81060001"});
     Input in;
     in.base = 112.5;
     ASSERT_EQ(Create(h, in), NoError);
@@ -204,7 +207,9 @@ TEST(MeshCreation, UnreadableStoryListGivesLevelZero) {
 }
 
 TEST(MeshCreation, SecondOfThreePiecesRejected) {
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1;1,2,4,1", "elements.reject=3:0x81060072"});
+    InProcessHost h(
+        {HostSim::ShellModule(), HostSim::ElementModule()},
+        {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1;1,2,4,1", "elements.reject=3:0x81060072"});
     EXPECT_EQ(Create(h, Input{}), API::APIERR_IRREGULARPOLY);
     EXPECT_EQ(HostSim::MeshesOf(h.Host()).size(), 1u);
     ASSERT_EQ(h.debug.size(), 1u);
@@ -213,7 +218,8 @@ TEST(MeshCreation, SecondOfThreePiecesRejected) {
 }
 
 TEST(MeshCreation, FirstPieceRejectedIsReportedTwice) {
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1", "elements.reject=2:0x81060001"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1", "elements.reject=2:0x81060001"});
     EXPECT_EQ(Create(h, Input{}), API::APIERR_GENERAL);
     EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
     ASSERT_EQ(h.debug.size(), 2u);
@@ -223,7 +229,8 @@ TEST(MeshCreation, FirstPieceRejectedIsReportedTwice) {
 }
 
 TEST(MeshCreation, SplitIntoNoPiecesIsAFailure) {
-    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=always", "mesh.split=none"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.irregular=always", "mesh.split=none"});
     EXPECT_EQ(Create(h, Input{}), API::APIERR_IRREGULARPOLY);
     EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
     EXPECT_TRUE(HasDebug(h, "ACAPI_Element_Create (mesh): APIERR_IRREGULARPOLY"));

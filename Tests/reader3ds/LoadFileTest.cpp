@@ -1,8 +1,8 @@
 #include "reader3ds/LoadFile3ds.hpp"
 
 #include "IO/Codes.hpp"
-#include "PlatformControl/Control.hpp"
 #include "InProcessHost.hpp"
+#include "PlatformControl/Control.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,9 +163,8 @@ TEST_F(LoadFile3ds, LengthsBeyondThirtyTwoBitsAreReportedInFull) {
     EXPECT_EQ(load_3ds_file(bytes, IO::Location(GS::UniString(path.string().c_str()))), kCode);
     EXPECT_EQ(bytes.size(), 256u);
     ASSERT_EQ(host_.Reports().size(), 1u);
-    EXPECT_EQ(host_.Reports()[0],
-              "3ds (" + path.string() +
-                  ") file read error: 4242, read: 10, totalRead: 266 out of 5368709120");
+    EXPECT_EQ(host_.Reports()[0], "3ds (" + path.string() +
+                                      ") file read error: 4242, read: 10, totalRead: 266 out of 5368709120");
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(Links, AFailedAppendIsReportedAndNothingOpens) {
     EXPECT_EQ(Opened(), "");
     ASSERT_EQ(w.host.Reports().size(), 1u);
     EXPECT_EQ(w.host.Reports()[0], "MenuHelpOpen_UserGuide# IO::FileSystem::ApplicationFolder + path3 "
-                                 "*-2130640896:LocationErrors:Unknown LocationErrors*");
+                                   "*-2130640896:LocationErrors:Unknown LocationErrors*");
 }
 
 TEST_F(Links, HelpAnswersOnlyClicksAndOnlyOkCloses) {

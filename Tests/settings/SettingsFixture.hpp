@@ -3,11 +3,11 @@
 // and a fake host table that answers the add-on's own location. Also a fake dialog manager.
 #pragma once
 
-#include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "Hostsim.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
 #include "PlatformControl/Dialogs.hpp"
+#include "ShellModule.hpp"
 
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
 #include "MenuCommandHandler.hpp"
 
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 #include "Win/Console.hpp"
 
 #include <gtest/gtest.h>
@@ -88,8 +88,9 @@ TEST(MenuHandler, ExceptionEndsOnlyTheCommand) {
         });
         EXPECT_EQ(r, NoError);
         ASSERT_EQ(host.Reports().size(), 1u);
-        EXPECT_EQ(host.Reports()[0], kind == 0 ? "Tibrova / MenuCommandHandler# exception: the file %s is gone"
-                                             : "Tibrova / MenuCommandHandler# exception: unknown exception");
+        EXPECT_EQ(host.Reports()[0], kind == 0
+                                         ? "Tibrova / MenuCommandHandler# exception: the file %s is gone"
+                                         : "Tibrova / MenuCommandHandler# exception: unknown exception");
         EXPECT_EQ(host.ReportFormats()[0], "Tibrova / MenuCommandHandler# exception: %s")
             << "the exception text travels as a value";
         EXPECT_EQ(GetConsoleCP(), 850u);
@@ -148,7 +149,7 @@ TEST(MenuHandler, FileSystemEndFailureIsReported) {
     EXPECT_EQ(MenuCommandHandler(&params), static_cast<GSErrCode>(0x81060001u));
     PlatformControl::ClearFaults();
     EXPECT_EQ(host.Reports(), (std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???",
-                                                      "Fatal Error point: IO::End()"}));
+                                                        "Fatal Error point: IO::End()"}));
 }
 
 TEST(MenuHandler, NoMemoryForTheCommandObject) {

@@ -2,8 +2,8 @@
 #include "Menus.hpp"
 
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 #include "Win/Console.hpp"
 
 #include <gtest/gtest.h>
@@ -84,11 +84,12 @@ TEST(Menus, RegistrationRunsWithUtf8ConsoleAndRestoresIt) {
     static UINT* out = nullptr;
     in = &seenInput;
     out = &seenOutput;
-    host.SetSlot(API::Slot::RegisterMenu, reinterpret_cast<API::FuncPtr>(+[](Int32, Int32, Int32, Int32) -> GSErrCode {
-                 *in = GetConsoleCP();
-                 *out = GetConsoleOutputCP();
-                 return NoError;
-             }));
+    host.SetSlot(API::Slot::RegisterMenu,
+                 reinterpret_cast<API::FuncPtr>(+[](Int32, Int32, Int32, Int32) -> GSErrCode {
+                     *in = GetConsoleCP();
+                     *out = GetConsoleOutputCP();
+                     return NoError;
+                 }));
     PlatformControl::SetConsole(850, 850, true);
     EXPECT_EQ(MenusInstall(), NoError);
     EXPECT_EQ(seenInput, 65001u);

@@ -1,11 +1,11 @@
 #include "MiniIni.hpp"
 
 #include "ErrorNames.hpp"
-#include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "Hostsim.hpp"
 #include "IO/Codes.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,12 @@ bool HostsimResult::LogHas(const std::string& line) const {
     return false;
 }
 
-std::string BinDir() { return TIBROVA_BIN_DIR; }
-std::string AddOn(int version) { return BinDir() + "/TIBROVA_" + std::to_string(version) + "_x64_int.apx"; }
+std::string BinDir() {
+    return TIBROVA_BIN_DIR;
+}
+std::string AddOn(int version) {
+    return BinDir() + "/TIBROVA_" + std::to_string(version) + "_x64_int.apx";
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -62,7 +66,8 @@ std::string Quote(const std::string& s) {
 
 } // namespace
 
-HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args, const std::string& pathPrefix) {
+HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args,
+                         const std::string& pathPrefix) {
     HostsimResult r;
     const std::string out = home / "stdout.txt";
     const std::string err = home / "stderr.txt";

@@ -25,7 +25,8 @@ std::string BinDir();
 std::string AddOn(int version = 27);
 
 // Runs "hostsim --home HOME --log HOME/log.txt ARGS..." with an optional PATH prefix.
-HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args, const std::string& pathPrefix = "");
+HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args,
+                         const std::string& pathPrefix = "");
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

@@ -34,10 +34,16 @@ void Report(API::HostToken, const GS::UniString* format, Int32 flag, ...) {
 
 } // namespace
 
-ReportCapture::ReportCapture() : previous_(g_current) { g_current = this; }
+ReportCapture::ReportCapture() : previous_(g_current) {
+    g_current = this;
+}
 
-ReportCapture::~ReportCapture() { g_current = previous_; }
+ReportCapture::~ReportCapture() {
+    g_current = previous_;
+}
 
-API::FuncPtr ReportCapture::Slot() { return reinterpret_cast<API::FuncPtr>(&Report); }
+API::FuncPtr ReportCapture::Slot() {
+    return reinterpret_cast<API::FuncPtr>(&Report);
+}
 
 } // namespace TestSupport
