@@ -10,6 +10,7 @@
 
 #include "SimpleDxf/Reader.hpp"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,28 @@ double whole_process_seconds(const char* self, const std::string& what, const st
     return times[times.size() / 2];
 }
 
+// Median wall time of `runs` runs of `dumpdxf --summary FILE`, the tool that loads a drawing as
+// the add-on does, with its output dropped.
+double dumpdxf_seconds(const std::string& path, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execl(BENCH_DUMPDXF, BENCH_DUMPDXF, "--summary", path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return -1;
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double as_mb(long long n) {
     return static_cast<double>(n) / 1e6;
 }
@@ -157,8 +180,9 @@ void bench_file(const char* self, const std::string& path, int runs, bool peers)
                 100.0 * read_s / own_load_s, read_s / own_load_s >= 0.5 ? "" : "  NOT MET");
     if (!peers)
         return;
-    const double own_process = whole_process_seconds(self, "load", path, runs);
-    std::printf("  %-22s %9.4f s  whole process: start, read the file, load\n", "SimpleDxf", own_process);
+    const double own_process = dumpdxf_seconds(path, runs);
+    std::printf("  %-22s %9.4f s  whole process: start, read the file, load, summary\n", "dumpdxf --summary",
+                own_process);
     for (const auto& peer : bench::compiled_peers()) {
         if (std::strcmp(peer.name, "assimp") != 0)
             continue;
@@ -167,7 +191,7 @@ void bench_file(const char* self, const std::string& path, int runs, bool peers)
             continue;
         std::printf("  %-22s %9.4f s  whole process: start, read the file, load\n", peer.name, peer_process);
         std::printf("  assimp's whole process / SimpleDxf load: %.1f x (target >= 3 x)%s; whole process / "
-                    "whole process: %.1f x\n",
+                    "dumpdxf's whole process: %.1f x\n",
                     peer_process / own_load_s, peer_process / own_load_s >= 3.0 ? "" : "  NOT MET",
                     peer_process / own_process);
     }
