@@ -228,4 +228,42 @@ std::size_t write_base_map(const std::string& path, int scale) {
     return count;
 }
 
+std::size_t write_block_map(const std::string& path, std::size_t bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    Writer w(f);
+    Random r;
+    Area a;
+    // A LINE here is about 110 bytes, an INSERT about 128: half the bytes each.
+    const std::size_t lines = bytes / 2 / 110;
+    const std::size_t inserts = bytes / 2 / 128;
+    w.pair(0, "SECTION");
+    w.pair(2, "BLOCKS");
+    w.pair(0, "BLOCK");
+    w.pair(8, "0");
+    w.pair(2, "Detalj");
+    w.pair(70, 0);
+    w.point(10, 0, 0, 0);
+    for (std::size_t i = 0; i < lines; ++i) {
+        w.entity("LINE", layers[r.below(7)], "AcDbLine");
+        w.point(10, r.next() * 10, r.next() * 10, 0);
+        w.point(11, r.next() * 10, r.next() * 10, 0);
+    }
+    w.pair(0, "ENDBLK");
+    w.pair(8, "0");
+    w.pair(0, "ENDSEC");
+    w.pair(0, "SECTION");
+    w.pair(2, "ENTITIES");
+    for (std::size_t i = 0; i < inserts; ++i) {
+        w.entity("INSERT", layers[r.below(7)], "AcDbBlockReference");
+        w.pair(2, "Detalj");
+        w.point(10, a.east(r), a.north(r), a.height(r));
+    }
+    w.pair(0, "ENDSEC");
+    w.pair(0, "EOF");
+    std::fclose(f);
+    return inserts;
+}
+
 } // namespace bench

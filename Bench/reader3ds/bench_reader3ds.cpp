@@ -284,6 +284,10 @@ int main(int argc, char** argv) {
     });
     line("assimp Importer::ReadFile", assimp, mb);
     fastest_peer = fastest_peer == 0.0 ? assimp : std::min(fastest_peer, assimp);
+    std::printf("assimp / load + parse with the trace written to a file: %.2f x (target >= 2 x)%s\n",
+                assimp / load_parse_file, assimp / load_parse_file >= 2.0 ? "" : "  NOT MET");
+    std::printf("  of which the trace's flushed writes alone: %.3f s (%zu lines, one write each)\n",
+                load_parse_file - load - parse_formatted, counter.lines);
 #endif
     std::printf("parse alone / plain read throughput: %.1f %% (target >= 30 %%)\n",
                 100.0 * plain / parse_only);

@@ -46,14 +46,15 @@ void Vertex::classify() {
 }
 
 void Polyline::classify() {
-    if (mesh_m_vertices && mesh_m >= 1 && !mesh_m_vertices->empty()) {
+    if (mesh_m_vertices && mesh_m >= 1) {
         for (Vertex& v : *mesh_m_vertices)
             v.classify();
         if (mesh_n > 0 && mesh_n_vertices) {
             for (Vertex& v : *mesh_n_vertices)
                 v.classify();
         }
-        set_class(*this, (*mesh_m_vertices)[0].is_3d != 0);
+        // A slot no VERTEX reached holds a vertex as made, which is 2D.
+        set_class(*this, !mesh_m_vertices->empty() && (*mesh_m_vertices)[0].is_3d != 0);
     } else if (vertices.empty()) {
         is_2d = 0;
         is_3d = 0;
@@ -67,6 +68,14 @@ void Polyline::classify() {
 void Insert::classify() {
     if (!block || block->entities.empty())
         return;
+    if (block->resolved.done) {
+        const BlockSummary& s = block->resolved;
+        is_2d = static_cast<std::uint8_t>(is_2d | s.any_2d);
+        is_3d = static_cast<std::uint8_t>(is_3d | s.any_3d);
+        all_2d = static_cast<std::uint8_t>(all_2d & s.all_2d);
+        all_3d = static_cast<std::uint8_t>(all_3d & s.all_3d);
+        return;
+    }
     for (const auto& e : block->entities) {
         is_2d = static_cast<std::uint8_t>(is_2d | e->is_2d);
         is_3d = static_cast<std::uint8_t>(is_3d | e->is_3d);

@@ -65,12 +65,14 @@ public:
     Polyline() : Entity(EntityType::Polyline) {}
     void classify() override;
 
-    std::int32_t flags = 0;                             // 70; bit 1 = closed
-    Point3 position;                                    // 10, 20, 30 (POLYLINE only)
-    std::int32_t mesh_m = 0;                            // 71
-    std::int32_t mesh_n = 0;                            // 72
-    std::optional<std::vector<Vertex>> mesh_m_vertices; // mesh_m slots once code 71 is read
-    std::optional<std::vector<Vertex>> mesh_n_vertices; // mesh_n slots once code 72 is read
+    std::int32_t flags = 0;  // 70; bit 1 = closed
+    Point3 position;         // 10, 20, 30 (POLYLINE only)
+    std::int32_t mesh_m = 0; // 71
+    std::int32_t mesh_n = 0; // 72
+    // The mesh slots once code 71 / 72 is read: up to mesh_m / mesh_n vertices, each made when the
+    // VERTEX reads first reach it (a slot never reached is not there).
+    std::optional<std::vector<Vertex>> mesh_m_vertices;
+    std::optional<std::vector<Vertex>> mesh_n_vertices;
     std::vector<Vertex> vertices;
     std::int32_t kind = 0; // 1 POLYLINE, 2 LWPOLYLINE
 };
@@ -146,12 +148,23 @@ public:
     std::string text; // 1
 };
 
+// What the resolution has learnt of a block once all its entities are resolved: the flags that
+// an INSERT of it takes, gathered once instead of walking the block for every INSERT.
+struct BlockSummary {
+    bool done = false;
+    std::uint8_t any_2d = 0;
+    std::uint8_t any_3d = 0;
+    std::uint8_t all_2d = 1;
+    std::uint8_t all_3d = 1;
+};
+
 struct Block {
     std::string layer_name; // 8
     std::string name;       // 2
     std::int32_t flags = 0; // 70
     Point3 base_point;      // 10, 20, 30
     EntityList entities;
+    BlockSummary resolved; // set by the resolution
 };
 
 } // namespace SimpleDxf

@@ -77,22 +77,37 @@ bool Reader::read_vertex(Vertex& v) {
     }
 }
 
+// One mesh slot read: slot `index` of `array` (made when the read first reaches it), or a scratch
+// vertex when the count came without an array.
+bool Reader::read_mesh_slot(std::optional<std::vector<Vertex>>& array, std::int32_t index) {
+    if (!array) {
+        Vertex scratch;
+        return read_vertex(scratch);
+    }
+    const std::size_t slot = static_cast<std::size_t>(index);
+    if (slot == array->size())
+        array->emplace_back();
+    return read_vertex((*array)[slot]);
+}
+
 // The VERTEX entities after a POLYLINE, starting at "0"/"VERTEX": into the mesh slots when
-// counts are given, otherwise into `vertices` up to "SEQEND".
+// counts are given, otherwise into `vertices` up to "SEQEND". A mesh slot read never starts at
+// "0"/"SEQEND": a polygon mesh has M x N vertices, not a multiple of M + N, so the sequence ends
+// there as a plain list does and the SEQEND is taken by the polyline.
 bool Reader::read_vertex_sequence(Polyline& e) {
     // Both counts are non-negative and bounded by the data, so the sum cannot overflow.
     const std::int64_t mesh_total = std::int64_t{e.mesh_m} + e.mesh_n;
     if (mesh_total != 0) {
         for (std::int32_t i = 0; i < e.mesh_m; ++i) {
-            Vertex scratch;
-            Vertex& slot = e.mesh_m_vertices ? (*e.mesh_m_vertices)[static_cast<std::size_t>(i)] : scratch;
-            if (!read_vertex(slot))
+            if (pair.value == "SEQEND")
+                return true;
+            if (!read_mesh_slot(e.mesh_m_vertices, i))
                 return false;
         }
         for (std::int32_t i = 0; i < e.mesh_n; ++i) {
-            Vertex scratch;
-            Vertex& slot = e.mesh_n_vertices ? (*e.mesh_n_vertices)[static_cast<std::size_t>(i)] : scratch;
-            if (!read_vertex(slot))
+            if (pair.value == "SEQEND")
+                return true;
+            if (!read_mesh_slot(e.mesh_n_vertices, i))
                 return false;
         }
         return true;
@@ -104,17 +119,19 @@ bool Reader::read_vertex_sequence(Polyline& e) {
     return true;
 }
 
-// Makes the mesh arrays whose counts were read since they were last made. Every slot of every
-// array made in one load must be fillable by its own VERTEX read of at least min_vertex_bytes, so
-// the arrays of a whole drawing hold at most bytes / min_vertex_bytes slots; beyond that the read
-// fails as memory exhaustion does. Repeated counts in one entity therefore cost nothing.
+// Starts the mesh arrays whose counts were read since they were last started. Their slots are
+// made only as VERTEX reads reach them, so they cost what the drawing's own vertices cost. The
+// counts are still checked: every slot claimed in one load must be fillable by its own VERTEX read
+// of at least min_vertex_bytes, so the claims of a whole drawing come to at most
+// bytes / min_vertex_bytes slots; beyond that the read fails as memory exhaustion does. Repeated
+// counts in one entity therefore claim only once.
 void Reader::make_mesh_arrays(Polyline& e, MeshPending& pending) {
     auto make = [this](std::int32_t count, std::optional<std::vector<Vertex>>& array) {
         const std::size_t slots = static_cast<std::size_t>(count);
         if (slots > bytes.size() / min_vertex_bytes + 1 - mesh_slots_)
             throw std::bad_alloc();
         mesh_slots_ += slots;
-        array.emplace(slots);
+        array.emplace();
     };
     if (pending.m)
         make(e.mesh_m, e.mesh_m_vertices);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,13 +106,14 @@ private:
     bool pass_over_until_value(std::string_view value);
     bool read_header_point(Point3& point);
     bool read_vertex_sequence(Polyline& entity);
+    bool read_mesh_slot(std::optional<std::vector<Vertex>>& array, std::int32_t index);
     // Mesh counts read but whose arrays are not made yet.
     struct MeshPending {
         bool m = false;
         bool n = false;
     };
     void make_mesh_arrays(Polyline& entity, MeshPending& pending);
-    // Slots that the mesh arrays of this load have taken (see make_mesh_arrays).
+    // Slots that the mesh counts of this load have claimed (see make_mesh_arrays).
     std::size_t mesh_slots_ = 0;
     bool read_lwpolyline_run(Polyline& entity, std::int32_t count);
     bool resolve_one(Entity& root);
@@ -119,7 +121,8 @@ private:
     struct Frame {
         Entity* entity;
         std::size_t next;
-        bool marked; // reached through an INSERT, so its mark goes to 2 when it is done
+        bool marked;  // reached through an INSERT, so its mark goes to 2 when it is done
+        Block* block; // the INSERT's block, once found
     };
     std::vector<Frame> resolve_stack_;
 };

@@ -10,6 +10,20 @@ namespace {
 constexpr const char* unknown_reference = "unknown reference";
 constexpr const char* circular_references = "Circular references!";
 
+// Every entity of the block is resolved and classified, and stays so: gathers what an INSERT of
+// the block takes from it.
+void summarise(Block& block) {
+    BlockSummary s;
+    for (const auto& e : block.entities) {
+        s.any_2d = static_cast<std::uint8_t>(s.any_2d | e->is_2d);
+        s.any_3d = static_cast<std::uint8_t>(s.any_3d | e->is_3d);
+        s.all_2d = static_cast<std::uint8_t>(s.all_2d & e->is_2d);
+        s.all_3d = static_cast<std::uint8_t>(s.all_3d & e->is_3d);
+    }
+    s.done = true;
+    block.resolved = s;
+}
+
 } // namespace
 
 // Resolves one entity and, through INSERTs, the block entities it reaches, in the order a
@@ -18,7 +32,7 @@ constexpr const char* circular_references = "Circular references!";
 bool Reader::resolve_one(Entity& root) {
     std::vector<Frame>& stack = resolve_stack_;
     stack.clear(); // kept between calls, so its memory is allocated once per load
-    stack.push_back({&root, 0, false});
+    stack.push_back({&root, 0, false, nullptr});
     bool entering = true;
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -32,8 +46,14 @@ bool Reader::resolve_one(Entity& root) {
                     return false;
                 }
                 insert.block = found->second.get();
+                frame.block = found->second.get();
             }
-            const EntityList& children = insert.block->entities;
+            Block& block = *frame.block;
+            const EntityList& children = block.entities;
+            // Once every entity of the block is resolved, a walk would find each mark at 2 and
+            // do nothing, so it is left out.
+            if (block.resolved.done)
+                frame.next = children.size();
             Entity* child_to_enter = nullptr;
             while (frame.next < children.size()) {
                 Entity& child = *children[frame.next++];
@@ -48,10 +68,12 @@ bool Reader::resolve_one(Entity& root) {
                 }
             }
             if (child_to_enter) {
-                stack.push_back({child_to_enter, 0, true});
+                stack.push_back({child_to_enter, 0, true, nullptr});
                 entering = true;
                 continue;
             }
+            if (!block.resolved.done)
+                summarise(block);
         }
         entity.classify();
         const auto layer = tables.layers.entries.find(entity.layer_name);

@@ -9,10 +9,10 @@ const char* const RuleLine =
     "! ------------------------------------------------------------------------------";
 
 std::string fixed6(double value) {
-    if (std::isnan(value))
-        return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
+    // GDL has no text for a value that is not a number or infinite, so a script never holds one:
+    // such a value (a texture coordinate, a material value from a damaged model) is written as 0.
+    if (!std::isfinite(value))
+        return "0.000000";
     // 309 integer digits, a sign, a point and six decimals fit.
     char buffer[330];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);

@@ -7,7 +7,7 @@
 namespace gdl {
 
 // A number with six decimals as "%f" prints it in the C locale ("-0.000000" for minus zero),
-// whatever the process's locale.
+// whatever the process's locale; a value that is not finite is written as 0 ("0.000000").
 std::string fixed6(double value);
 
 // Longest name part, in bytes, that a material or texture name keeps in a script.

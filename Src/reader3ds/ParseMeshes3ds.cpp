@@ -3,6 +3,17 @@
 #include "reader3ds/ChunkParser3ds.hpp"
 
 namespace reader3ds_detail {
+namespace {
+
+// How many of the n entries of `size` bytes from `base` lie inside the chunk: what an array chunk
+// may reserve room for. An entry outside its chunk fails the chunk's reader, so repeated chunks
+// cost no more memory than the bytes that hold their entries.
+std::size_t entries_inside(const ChunkHeader3ds& h, UInt64 base, UInt64 size, UInt16 n) {
+    const UInt64 room = h.end > base ? (h.end - base) / size : 0;
+    return static_cast<std::size_t>(std::min<UInt64>(n, room));
+}
+
+} // namespace
 
 bool ChunkParser::read_named_object(const ChunkHeader3ds& h) {
     std::string name;
@@ -45,12 +56,12 @@ bool ChunkParser::read_point_array(Mesh3ds& mesh, const ChunkHeader3ds& h) {
     UInt16 n = 0;
     if (!u16_at(h.data, n))
         return false;
-    reserve_more(mesh.vertices, n);
     const UInt64 base = UInt64(h.data) + 2;
+    reserve_more(mesh.vertices, entries_inside(h, base, 12, n));
     for (UInt32 i = 0; i < n; ++i) {
         const UInt64 at = base + UInt64(i) * 12; // x, y, z: three f32
         Vertex3ds v;
-        if (!f32_at(at, v.x) || !f32_at(at + 4, v.y) || !f32_at(at + 8, v.z))
+        if (at + 12 > h.end || !f32_at(at, v.x) || !f32_at(at + 4, v.y) || !f32_at(at + 8, v.z))
             return false;
         if (i < kTracedEntries && trace_.on())
             trace_.num(v.x).text(" ").num(v.y).text(" ").num(v.z).end();
@@ -63,12 +74,13 @@ bool ChunkParser::read_face_array(Mesh3ds& mesh, const ChunkHeader3ds& h) {
     UInt16 n = 0;
     if (!u16_at(h.data, n))
         return false;
-    reserve_more(mesh.faces, n);
     const UInt64 base = UInt64(h.data) + 2;
+    reserve_more(mesh.faces, entries_inside(h, base, 8, n));
     for (UInt32 i = 0; i < n; ++i) {
         const UInt64 at = base + UInt64(i) * 8; // a, b, c, flags: four u16
         Face3ds f;
-        if (!u16_at(at, f.a) || !u16_at(at + 2, f.b) || !u16_at(at + 4, f.c) || !u16_at(at + 6, f.flags))
+        if (at + 8 > h.end || !u16_at(at, f.a) || !u16_at(at + 2, f.b) || !u16_at(at + 4, f.c) ||
+            !u16_at(at + 6, f.flags))
             return false;
         if (i < kTracedEntries && trace_.on())
             trace_.dec(f.a).text(" ").dec(f.b).text(" ").dec(f.c).text(" ").dec(f.flags).end();
@@ -95,7 +107,8 @@ bool ChunkParser::read_mesh_mat_group(Mesh3ds& mesh, const ChunkHeader3ds& h) {
         return false;
     for (UInt32 j = 0; j < m; ++j) {
         UInt16 face = 0;
-        if (!u16_at(count_at + 2 + UInt64(j) * 2, face) || face >= mesh.faces.size())
+        const UInt64 at = count_at + 2 + UInt64(j) * 2;
+        if (at + 2 > h.end || !u16_at(at, face) || face >= mesh.faces.size())
             return false;
         mesh.faces[face].material = material;
     }
@@ -106,12 +119,12 @@ bool ChunkParser::read_tex_verts(Mesh3ds& mesh, const ChunkHeader3ds& h) {
     UInt16 n = 0;
     if (!u16_at(h.data, n))
         return false;
-    reserve_more(mesh.tex_coords, n);
     const UInt64 base = UInt64(h.data) + 2;
+    reserve_more(mesh.tex_coords, entries_inside(h, base, 8, n));
     for (UInt32 i = 0; i < n; ++i) {
         const UInt64 at = base + UInt64(i) * 8; // u, v: two f32
         TexCoord3ds t;
-        if (!f32_at(at, t.u) || !f32_at(at + 4, t.v))
+        if (at + 8 > h.end || !f32_at(at, t.u) || !f32_at(at + 4, t.v))
             return false;
         if (i < kTracedEntries && trace_.on())
             trace_.num(t.u).text(" ").num(t.v).end();

@@ -30,6 +30,11 @@ std::string full_fixture() {
            drawing(entities, blocks, tables);
 }
 
+std::size_t intact_entities() {
+    Reader r;
+    return load(r, full_fixture()) ? r.entities.size() : 0;
+}
+
 TEST(DxfRobustness, TheFixtureLoads) {
     Reader r;
     ASSERT_TRUE(load(r, full_fixture()));
@@ -38,6 +43,7 @@ TEST(DxfRobustness, TheFixtureLoads) {
 
 TEST(DxfRobustness, TruncationAtEveryLineFailsCleanly) {
     const std::string text = full_fixture();
+    const std::size_t intact = intact_entities();
     const std::size_t last_eof = text.rfind("0\nEOF");
     for (std::size_t cut = 0; cut < text.size(); ++cut) {
         if (text[cut] != '\n' && cut % 7 != 0)
@@ -47,11 +53,13 @@ TEST(DxfRobustness, TruncationAtEveryLineFailsCleanly) {
         if (cut < last_eof + 3) {
             EXPECT_FALSE(ok) << "cut at " << cut;
         }
+        EXPECT_LE(r.entities.size(), intact) << "cut at " << cut;
     }
 }
 
 TEST(DxfRobustness, MangledCodesAndValuesNeverCrash) {
     const std::string text = full_fixture();
+    const std::size_t intact = intact_entities();
     std::mt19937 rng(12345);
     const char* junk[] = {"",         "-1",     "999999999999", "0",           "ENDSEC", "EOF",
                           "SEQEND",   "VERTEX", "2147483647",   "-2147483648", "1e308",  "nan",
@@ -68,8 +76,8 @@ TEST(DxfRobustness, MangledCodesAndValuesNeverCrash) {
             mangled += l + (rng() % 11 == 0 ? "\r" : "\n");
         Reader r;
         load(r, mangled);
+        EXPECT_LE(r.entities.size(), intact) << mangled;
     }
-    SUCCEED();
 }
 
 TEST(DxfRobustness, FiveMegabyteNumber) {

@@ -1,5 +1,6 @@
 #include "ScriptReader.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -17,6 +18,26 @@ std::vector<double> numbers(const std::string& args) {
     return out;
 }
 
+// Whether a word of a line (between blanks, tabs and commas) reads whole as a number that is
+// not finite ("nan", "-inf", "infinity" ...), which no GDL script can hold.
+bool holds_non_finite(const std::string& line) {
+    std::string word;
+    std::stringstream s(line);
+    while (s >> word) {
+        std::string item;
+        std::stringstream items(word);
+        while (std::getline(items, item, ',')) {
+            if (item.empty())
+                continue;
+            char* end = nullptr;
+            const double value = std::strtod(item.c_str(), &end);
+            if (end == item.c_str() + item.size() && !std::isfinite(value))
+                return true;
+        }
+    }
+    return false;
+}
+
 struct Vertex {
     Point3 p;
     double u = 0, v = 0;
@@ -24,6 +45,8 @@ struct Vertex {
 
 struct Edge {
     int from = 0, to = 0;
+    int status = 0;
+    int polygons = 0; // PGON lines that name it
 };
 
 class Reader {
@@ -36,6 +59,7 @@ private:
         result.problems.push_back(what + " in line " + std::to_string(n_));
     }
     void polygon(const std::vector<double>& v);
+    void check_edges();
     bool in_body_ = false;
     ReadBody body_;
     std::vector<Vertex> vertices_;
@@ -62,7 +86,8 @@ void Reader::polygon(const std::vector<double>& v) {
             problem("PGON names a missing EDGE");
             return;
         }
-        const Edge& edge = edges_[static_cast<std::size_t>(std::abs(e) - 1)];
+        Edge& edge = edges_[static_cast<std::size_t>(std::abs(e) - 1)];
+        ++edge.polygons;
         starts[i] = e > 0 ? edge.from : edge.to;
         ends[i] = e > 0 ? edge.to : edge.from;
     }
@@ -80,8 +105,23 @@ void Reader::polygon(const std::vector<double>& v) {
     body_.triangles.push_back(t);
 }
 
+// The edges of one numbering (up to "base" or "BODY"): each borders one or two polygons, and its
+// status holds no bit but 2 (smooth).
+void Reader::check_edges() {
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        const Edge& e = edges_[i];
+        const std::string which = "EDGE " + std::to_string(i + 1);
+        if (e.polygons > 2)
+            problem(which + " borders " + std::to_string(e.polygons) + " polygons");
+        if ((e.status & ~2) != 0)
+            problem(which + " has status " + std::to_string(e.status));
+    }
+}
+
 void Reader::line(const std::string& raw) {
     ++n_;
+    if (holds_non_finite(raw))
+        problem("number that is not finite");
     const auto space = raw.find(' ');
     const std::string word = raw.substr(0, space);
     const std::string args = space == std::string::npos ? std::string() : raw.substr(space + 1);
@@ -101,6 +141,7 @@ void Reader::line(const std::string& raw) {
         return;
     if (word == "base") {
         // GDL numbers vertices, edges and normals from 1 again after "base".
+        check_edges();
         vertices_.clear();
         edges_.clear();
         vects_.clear();
@@ -122,13 +163,14 @@ void Reader::line(const std::string& raw) {
         if (v.size() != 5)
             problem("EDGE without five values");
         else
-            edges_.push_back({static_cast<int>(v[0]), static_cast<int>(v[1])});
+            edges_.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[4]), 0});
     } else if (word == "VECT") {
         const auto v = numbers(args);
         vects_.push_back(v.size() == 3 ? Point3{v[0], v[1], v[2]} : Point3{});
     } else if (word == "PGON") {
         polygon(numbers(args));
     } else if (word == "BODY") {
+        check_edges();
         result.bodies.push_back(body_);
         in_body_ = false;
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -24,9 +25,15 @@ Bytes pattern(std::size_t n) {
 class LoadFile3ds : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A parameterised test's name holds "/"; the folder is one level under the temporary
+        // folder all the same, so that removing it leaves nothing behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
         dir_ = fs::temp_directory_path() /
                ("reader3ds-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                name);
         fs::create_directories(dir_);
         PlatformControl::ClearFaults();
     }
@@ -34,6 +41,8 @@ protected:
         PlatformControl::ClearFaults();
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        EXPECT_EQ(dir_.parent_path(), fs::temp_directory_path());
+        EXPECT_FALSE(fs::exists(dir_));
     }
     // Writes the file and answers its location and its path text.
     IO::Location write(const Bytes& content, std::string* path_text = nullptr) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -586,18 +588,53 @@ TEST(Parser3ds, AnExceptionEndsTheParseWithItsTwoTraceLines) {
     EXPECT_TRUE(model.meshes.empty());
 }
 
+// Every field of the model, floats by their bits, so two models compare whole.
+std::string model_text(const Model3ds& m) {
+    std::ostringstream out;
+    const auto bits = [&](float f) {
+        UInt32 u = 0;
+        std::memcpy(&u, &f, 4);
+        out << u << ' ';
+    };
+    for (const Material3ds& mat : m.materials) {
+        out << "material " << mat.name << '|' << mat.texture_map.file_name << '|' << int(mat.self_illum)
+            << ' ';
+        for (const auto* c : {&mat.ambient, &mat.diffuse, &mat.specular})
+            for (float f : *c)
+                bits(f);
+        for (float f : {mat.shininess, mat.transparency, mat.transparency_falloff, mat.texture_map.u_scale,
+                        mat.texture_map.v_scale, mat.texture_map.angle})
+            bits(f);
+        out << '\n';
+    }
+    for (const Mesh3ds& mesh : m.meshes) {
+        out << "mesh\n";
+        for (const Vertex3ds& v : mesh.vertices)
+            bits(v.x), bits(v.y), bits(v.z);
+        out << '\n';
+        for (const Face3ds& f : mesh.faces)
+            out << f.a << ' ' << f.b << ' ' << f.c << ' ' << f.flags << ' ' << f.material << ' ';
+        out << '\n';
+        for (const TexCoord3ds& t : mesh.tex_coords)
+            bits(t.u), bits(t.v);
+        out << '\n';
+    }
+    return out.str();
+}
+
 TEST(Parser3ds, TraceOffGivesTheSameModel) {
     MeshSpec a = two_triangles("A");
     a.groups = {GroupSpec{"Red", {0}}};
-    const Bytes bytes = fixture3ds::make_3ds({red()}, {a, fixture3ds::make_box("B", 0, 0, 1, 1, "Red")});
+    const Bytes bytes =
+        fixture3ds::make_3ds({red(), plain("Grey")}, {a, fixture3ds::make_box("B", 0, 0, 1, 1, "Red")});
     Model3ds traced;
     CaptureSink sink;
     Model3ds quiet;
     ASSERT_TRUE(parse(traced, bytes, &sink));
     ASSERT_TRUE(parse(quiet, bytes, nullptr));
-    ASSERT_EQ(traced.meshes.size(), quiet.meshes.size());
-    for (std::size_t i = 0; i < traced.meshes.size(); ++i)
-        EXPECT_EQ(traced.meshes[i].faces.size(), quiet.meshes[i].faces.size());
+    EXPECT_EQ(model_text(traced), model_text(quiet));
+    EXPECT_EQ(traced.materials.size(), 2u);
+    EXPECT_EQ(traced.meshes.size(), 2u);
     EXPECT_FALSE(sink.lines.empty());
 }
 

@@ -78,6 +78,15 @@ TEST(Robustness3ds, PatchedSizesAndIdsNeverCrashOrHang) {
     // Sizes that are too small, exact, odd, and that carry the end past 4 GiB.
     const UInt32 sizes[] = {0, 1, 5, 6, 7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 0xFFFFFFFA, 0xFFFFFFFF};
     for (const Bytes& whole : fixtures()) {
+        Model3ds complete;
+        ASSERT_TRUE(parse_3ds(complete, whole, nullptr));
+        const Counts all = counts(complete);
+        // A patched size never adds a mesh or a material (a patched id may: it can turn any chunk
+        // into a material).
+        const auto no_more = [&](const Model3ds& model, std::size_t at) {
+            EXPECT_LE(model.meshes.size(), all.meshes) << "patched at " << at;
+            EXPECT_LE(model.materials.size(), all.materials) << "patched at " << at;
+        };
         for (std::size_t at = 0; at + 4 <= whole.size(); ++at) {
             for (UInt32 size : sizes) {
                 Writer w;
@@ -85,6 +94,7 @@ TEST(Robustness3ds, PatchedSizesAndIdsNeverCrashOrHang) {
                 w.patch_u32(at, size);
                 Model3ds model;
                 parse_3ds(model, w.bytes, nullptr);
+                no_more(model, at);
             }
             // Ids patched into the chunks that the parser reads.
             for (UInt16 id : {UInt16(0x4D4D), UInt16(0x3D3D), UInt16(0x4000), UInt16(0x4100), UInt16(0x4120),
@@ -102,6 +112,8 @@ TEST(Robustness3ds, PatchedSizesAndIdsNeverCrashOrHang) {
 TEST(Robustness3ds, RandomByteChangesNeverCrashOrHang) {
     std::mt19937 random(20261227);
     const Bytes whole = full_fixture();
+    Model3ds complete;
+    ASSERT_TRUE(parse_3ds(complete, whole, nullptr));
     std::uniform_int_distribution<std::size_t> where(0, whole.size() - 1);
     std::uniform_int_distribution<int> value(0, 255);
     for (int round = 0; round < 20000; ++round) {
@@ -111,6 +123,8 @@ TEST(Robustness3ds, RandomByteChangesNeverCrashOrHang) {
             b[where(random)] = static_cast<UInt8>(value(random));
         Model3ds model;
         parse_3ds(model, b, nullptr);
+        EXPECT_LE(model.meshes.size(), complete.meshes.size()) << "round " << round;
+        EXPECT_LE(model.materials.size(), complete.materials.size()) << "round " << round;
     }
 }
 

@@ -55,7 +55,16 @@ def ez_points(e):
     if t in ("TEXT", "INSERT"):
         return [d.insert], 0.0
     if t == "POLYLINE":
-        return [v.dxf.location for v in e.vertices], 0.0
+        locations = [v.dxf.location for v in e.vertices]
+        m, n = d.get("m_count", 0), d.get("n_count", 0)
+        if m >= 0 and n >= 0 and m + n > 0:
+            # The reader keeps M + N mesh slots, each holding the last VERTEX read into it; a
+            # polygon mesh's M x N vertices fill them round after round.
+            slots = [None] * (m + n)
+            for k, p in enumerate(locations):
+                slots[k % (m + n)] = p
+            return [p for p in slots if p is not None], 0.0
+        return locations, 0.0
     if t == "LWPOLYLINE":
         return [(x, y, 0.0) for x, y in e.get_points("xy")], 0.0
     return None, 0.0

@@ -47,6 +47,13 @@ def add_content(doc, lwpolylines):
             ref.add_auto_attribs({"HEIGHT": str(i)})
     face = msp.add_polyface()
     face.append_faces([[(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)], [(0, 0, 0), (0, 0, 1), (1, 0, 1)]])
+    # An 8 x 9 polygon mesh (72 vertices, not a multiple of 8 + 9) and two polylines after it.
+    grid = msp.add_polymesh(size=(8, 9), dxfattribs={"layer": "Water"})
+    for m in range(8):
+        for n in range(9):
+            grid.set_mesh_vertex((m, n), (m * 2.0, n * 3.0, (m * n) % 5 * 0.5))
+    msp.add_polyline2d([(0, 200), (5, 205), (9, 201)], dxfattribs={"layer": "Roads"})
+    msp.add_polyline3d([(1, 210, 1), (2, 212, 3)], dxfattribs={"layer": "Roads"})
     # kinds that are passed over
     if lwpolylines:
         msp.add_mtext("passed over\nLINE\nTEXT")
