@@ -4,7 +4,6 @@
 #include "CommandSet.hpp"
 #include "FileChoosers.hpp"
 #include "HelpAbout.hpp"
-#include "IO/File.hpp"
 #include "Language.hpp"
 #include "Report.hpp"
 #include "TerrainImportIni.hpp"
@@ -13,6 +12,7 @@
 #include "import/GeoLocation.hpp"
 #include "import/ImportDialogs.hpp"
 #include "import/ImportFolderScan.hpp"
+#include "import/PackageFiles.hpp"
 #include "import/ProjectName.hpp"
 #include "placement/Placement.hpp"
 
@@ -20,10 +20,6 @@
 #include <string>
 
 namespace {
-
-GS::UniString Text(const char* utf8) {
-    return GS::UniString(utf8, GS::CC_UTF8);
-}
 
 class ImportCommand {
 public:
@@ -47,7 +43,6 @@ private:
     DGUserData Data() { return reinterpret_cast<DGUserData>(&data_); }
     void ImportZip();
     void DeleteMarked();
-    void FindPackageFiles(ImportPackageLocations& package) const;
     void ApplyAttributeSets();
 
     terrain_import_ini& config_;
@@ -113,30 +108,6 @@ void ImportCommand::DeleteMarked() {
         Show(kDeleteErrorDialogId, &DeleteErrorDialogCallback, Data());
 }
 
-bool Exists(const IO::Location& location) {
-    const IO::File file(location, IO::File::Fail);
-    return file.GetStatus() == NoError;
-}
-
-void ImportCommand::FindPackageFiles(ImportPackageLocations& package) const {
-    IO::Location packageFolder = scan_.user_selection[0]->location;
-    if (packageFolder.DeleteLastLocalName() != NoError || packageFolder.DeleteLastLocalName() != NoError)
-        return;
-    IO::Location area = packageFolder;
-    if (area.AppendToLocal(IO::Name(Text(kAreaFileName))) == NoError && Exists(area))
-        package.area_location = area;
-    IO::Location origin = packageFolder;
-    if (origin.AppendToLocal(IO::Name(Text(kLocalOriginFileName))) == NoError && Exists(origin))
-        package.local_origin_location = origin;
-    IO::Location orthophotos = packageFolder;
-    if (orthophotos.AppendToLocal(IO::Name(Text(kOrthophotoFolderName))) != NoError)
-        return;
-    const IO::Folder folder(orthophotos, IO::Folder::Fail);
-    IO::Location picked;
-    if (folder.Enumerate(&OrtofotoFileFilter, &picked) == NoError && !picked.IsEmpty() && Exists(picked))
-        package.orthophoto_location = picked;
-}
-
 void ImportCommand::ApplyAttributeSets() {
     for (UInt32 i = 0; i < scan_.user_selection_count; ++i) {
         import_file_item& item = *scan_.user_selection[i];
@@ -190,7 +161,7 @@ void ImportCommand::Run() {
 
     ImportPackageLocations package;
     package.project_name = chosen.name;
-    FindPackageFiles(package);
+    FindPackageFiles(scan_.user_selection[0]->location, package);
 
     if (SetPlacementOrigin(scan_.user_selection, scan_.user_selection_count, package) != NoError)
         return;

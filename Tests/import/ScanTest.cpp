@@ -3,6 +3,7 @@
 #include "ImportFixture.hpp"
 #include "PlatformControl/Control.hpp"
 #include "import/ImportDialogs.hpp"
+#include "import/PackageFiles.hpp"
 #include "import/ProjectName.hpp"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,49 @@ TEST(Orthophoto, TheLastMatchVisitedIsPickedAndFoldersAreSkipped) {
     ASSERT_EQ(folder.Enumerate(&OrtofotoFileFilter, &picked), NoError);
     // The host visits names in byte order: the lower-case one comes last.
     EXPECT_EQ(picked.ToDisplayText().ToUtf8(), (f.imports / "O/orto_scale_x_y.jpg").string());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PackageFiles, AreFoundBesideTheModelsAndTheDrawingAlike) {
+    ImportFolder f;
+    f.Make({"P/3D-modell/3ds/Veg.3ds", "P/3D-modell/Basiskart/Alle data.dxf", "P/3D-modell/Area.json",
+            "P/3D-modell/Lokalt nullpunkt.txt", "P/3D-modell/Ortofoto/ORTO_scale2_X3_Y4.jpg",
+            "P/3D-modell/Ortofoto/readme.txt", "Q/3D-modell/3ds/Veg.3ds",
+            "Q/3D-modell/Ortofoto/Orto_X_Y.jpg"});
+    const std::string base = f.imports.string();
+    const auto at = [&](const std::string& p) {
+        return IO::Location(GS::UniString::FromUtf8(base + "/" + p));
+    };
+    for (const char* item : {"P/3D-modell/3ds/Veg.3ds", "P/3D-modell/Basiskart/Alle data.dxf"}) {
+        ImportPackageLocations package;
+        FindPackageFiles(at(item), package);
+        EXPECT_EQ(package.area_location, at("P/3D-modell/Area.json")) << item;
+        EXPECT_EQ(package.local_origin_location, at("P/3D-modell/Lokalt nullpunkt.txt")) << item;
+        EXPECT_EQ(package.orthophoto_location, at("P/3D-modell/Ortofoto/ORTO_scale2_X3_Y4.jpg")) << item;
+    }
+    // A package without them keeps the locations empty.
+    ImportPackageLocations bare;
+    FindPackageFiles(at("Q/3D-modell/3ds/Veg.3ds"), bare);
+    EXPECT_TRUE(bare.area_location.IsEmpty());
+    EXPECT_TRUE(bare.local_origin_location.IsEmpty());
+    EXPECT_TRUE(bare.orthophoto_location.IsEmpty());
+    // An enumeration that fails gives no orthophoto; the other files are still found.
+    PlatformControl::ClearFaults();
+    AddFault("Folder::Enumerate#Ortofoto=0x81010401");
+    ImportPackageLocations failed;
+    FindPackageFiles(at("P/3D-modell/3ds/Veg.3ds"), failed);
+    PlatformControl::ClearFaults();
+    EXPECT_TRUE(failed.orthophoto_location.IsEmpty());
+    EXPECT_FALSE(failed.area_location.IsEmpty());
+    // The package folder cannot be made: nothing.
+    AddFault("Location::DeleteLastLocalName=0x81010003");
+    ImportPackageLocations none;
+    FindPackageFiles(at("P/3D-modell/3ds/Veg.3ds"), none);
+    PlatformControl::ClearFaults();
+    EXPECT_TRUE(none.area_location.IsEmpty());
 }
 
 } // namespace
