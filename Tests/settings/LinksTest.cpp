@@ -1,13 +1,18 @@
 // The Help actions hand links and the user guide to the system's default handler; a
-// recording stand-in for xdg-open, first on PATH, shows what was handed over.
+// recording stand-in for xdg-open, first on PATH, shows what was handed over. The handler is
+// not waited for, so this process adopts what it leaves running and waits for it before
+// reading the record.
 #include "HelpAbout.hpp"
 #include "SettingsFixture.hpp"
 #include "TerrainSettingsHeap.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using SettingsTest::World;
@@ -17,6 +22,7 @@ namespace {
 class Links : public ::testing::Test {
 protected:
     void SetUp() override {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         const std::string bin = w.dir / "bin";
         fs::create_directories(bin);
         record = w.dir / "opened.txt";
@@ -27,7 +33,13 @@ protected:
         setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     }
     void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
-    std::string Opened() const { return TestSupport::ReadFile(record); }
+    // What the stand-ins recorded, once every one started so far has ended.
+    std::string Opened() const {
+        int status = 0;
+        while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+        }
+        return TestSupport::ReadFile(record);
+    }
 
     World w;
     std::string record;
@@ -63,6 +75,7 @@ TEST_F(Links, TheWebLinksAreHandedOverAsTheyAre) {
     std::snprintf(links->help_terrain_data_web_url, sizeof links->help_terrain_data_web_url,
                   "https://example.com/data");
     MenuHelpOpen_TutorialVideos(*links);
+    EXPECT_EQ(Opened(), "https://example.com/v?a=1&b=$x\n");
     MenuHelpOpen_TerrainDataWeb(*links);
     EXPECT_EQ(Opened(), "https://example.com/v?a=1&b=$x\nhttps://example.com/data\n");
 }
