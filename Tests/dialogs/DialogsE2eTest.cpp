@@ -390,6 +390,36 @@ TEST(Dialogs, PicturesFollowTheResourceLayouts) {
         EXPECT_NE(about.find(part), std::string::npos) << part;
 }
 
+// Every text of every dialog, in both languages, lies whole inside its item in the pictures.
+TEST(Dialogs, PicturesOfBothLanguagesCutNoText) {
+    Session s;
+    const std::string pictures = s.Home() + "/pictures";
+    for (const char* language : {"ENG", "NOR"}) {
+        const bool nor = std::string(language) == "NOR";
+        const std::string folder = pictures + "/" + language;
+        for (const auto& [menu, dialog] : {std::pair{32503, 32502}, {32504, 32503}, {32506, 32504}})
+            s.Run(nor ? menu + 20 : menu,
+                  "dialog " + std::to_string(nor ? dialog + 20 : dialog) + "\nclick 1\n",
+                  {"--language", language, "--set", "dialog-pictures=" + folder});
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string svg = ReadFile(e.path().string());
+            EXPECT_NE(svg.find("font-family='Liberation Sans'"), std::string::npos) << e.path();
+            EXPECT_EQ(svg.find("text-cut"), std::string::npos) << e.path();
+            ++count;
+        }
+        EXPECT_EQ(count, 6) << language;
+    }
+    // The Norwegian Help texts, wrapped by the font's widths: each line whole.
+    const std::string help = ReadFile(pictures + "/NOR/001-32523-open.svg");
+    for (const char* line :
+         {">Hvis du trenger informasjon om hvordan du</text>", ">bruker applikasjonen, kan du lese</text>",
+          ">leveransebeskrivelse offline:</text>", ">Åpne leveransebeskrivelse (pdf)</text>",
+          ">plugin-modulen, kan du gå til lenken online:</text>",
+          ">rundt Tibrovas dataleveranse og Orvane:</text>"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
 } // namespace
 
 namespace {
