@@ -1,20 +1,13 @@
 // The Settings, Help, About, Support and web-shop commands end to end: hostsim runs the add-on
 // from a copy of the add-on folder, a script plays the user, and a recording stand-in for
-// xdg-open, first on PATH, shows what was handed to the system. The add-on does not wait for the
-// handler, so this process adopts the stand-ins that outlive hostsim and waits for them before
-// reading the record; each records its process id, which gives the order they were started in.
+// xdg-open, first on PATH, shows what was handed to the system (OpenRecorder).
 #include "Hostsim.hpp"
+#include "OpenRecorder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using TestSupport::HostsimResult;
@@ -56,33 +49,6 @@ std::string Settings(const std::map<std::string, std::string>& values) {
     return out;
 }
 
-// Lines "PID TEXT" in the order the processes were started: ids grow with each new process and
-// wrap around at the system's limit.
-std::string InStartOrder(const std::string& record) {
-    std::vector<std::pair<long, std::string>> lines;
-    std::istringstream in(record);
-    for (std::string line; std::getline(in, line);) {
-        const auto blank = line.find(' ');
-        lines.emplace_back(std::stol(line.substr(0, blank)), line.substr(blank + 1));
-    }
-    long limit = 1L << 22;
-    std::ifstream("/proc/sys/kernel/pid_max") >> limit;
-    long low = limit, high = 0;
-    for (const auto& l : lines) {
-        low = std::min(low, l.first);
-        high = std::max(high, l.first);
-    }
-    if (high - low > limit / 2) // the ids wrapped around: the small ones came last
-        for (auto& l : lines)
-            l.first += l.first < limit / 2 ? limit : 0;
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& l : lines)
-        out += l.second + "\n";
-    return out;
-}
-
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -101,12 +67,6 @@ public:
         if (withLinks)
             fs::copy_file(TestSupport::BinDir() + "/url.txt", addon_ + "/url.txt");
         apx_ = addon_ + "/" + name + ".apx";
-        bin_ = home_ / "bin";
-        fs::create_directories(bin_);
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        WriteFile(bin_ + "/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s %s\\n' $$ \"$a\" >> '" +
-                                          (home_ / "opened.txt") + "'; done\n");
-        fs::permissions(bin_ + "/xdg-open", fs::perms::owner_all);
     }
 
     HostsimResult Run(int menuId, const std::string& script, const std::vector<std::string>& extra = {}) {
@@ -117,7 +77,7 @@ public:
         args.push_back(apx_);
         args.push_back("run");
         args.push_back(std::to_string(menuId));
-        auto r = TestSupport::RunHostsim(home_, args, bin_);
+        auto r = TestSupport::RunHostsim(home_, args, recorder_.Bin());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.LogHas("host: add-on faults 0")) << r.log;
         return r;
@@ -125,12 +85,7 @@ public:
 
     std::string Home() const { return home_.Path().string(); }
     std::string Addon() const { return addon_; }
-    std::string Opened() const {
-        int status = 0;
-        while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
-        }
-        return InStartOrder(ReadFile(home_ / "opened.txt"));
-    }
+    std::string Opened() const { return recorder_.Opened(); }
     std::string UserCopy() const { return Home() + "/CommonDocuments/Tibrova/terrainsettings.txt"; }
     void Write(const std::string& name, const std::string& text) const {
         WriteFile(addon_ + "/" + name, text);
@@ -138,8 +93,9 @@ public:
 
 private:
     TempDir home_;
+    TestSupport::OpenRecorder recorder_{home_};
     int version_;
-    std::string addon_, apx_, bin_;
+    std::string addon_, apx_;
 };
 
 struct LanguageCase {

@@ -1,20 +1,14 @@
 // The Help actions hand links and the user guide to the system's default handler; a
-// recording stand-in for xdg-open, first on PATH, shows what was handed over. The handler is
-// not waited for, so this process adopts what it leaves running and waits for it before
-// reading the record.
+// recording stand-in for xdg-open, first on PATH, shows what was handed over.
 #include "HelpAbout.hpp"
+#include "OpenRecorder.hpp"
 #include "SettingsFixture.hpp"
 #include "TerrainSettingsHeap.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 
-namespace fs = std::filesystem;
 using SettingsTest::World;
 
 namespace {
@@ -22,27 +16,15 @@ namespace {
 class Links : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        const std::string bin = w.dir / "bin";
-        fs::create_directories(bin);
-        record = w.dir / "opened.txt";
-        TestSupport::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
-        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
         const char* old = std::getenv("PATH");
         oldPath = old == nullptr ? "" : old;
-        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+        setenv("PATH", (recorder.Bin() + ":" + oldPath).c_str(), 1);
     }
     void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
-    // What the stand-ins recorded, once every one started so far has ended.
-    std::string Opened() const {
-        int status = 0;
-        while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
-        }
-        return TestSupport::ReadFile(record);
-    }
+    std::string Opened() const { return recorder.Opened(); }
 
     World w;
-    std::string record;
+    TestSupport::OpenRecorder recorder{w.dir};
     std::string oldPath;
     HostHeapObject<url_ini> links;
 };
