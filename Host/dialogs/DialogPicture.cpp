@@ -94,8 +94,12 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
         if (s.value != 0)
             o << "<path d='M" << x + 3 << " " << y + 7
               << " l3 4 l6 -8' fill='none' stroke='#000' stroke-width='2'/>\n";
-        if (!s.text.empty())
+        if (!s.text.empty()) {
+            Clip(o, r.id, x, y, w, h);
+            o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
             text(x + kCheckboxLabelX, y + 11, s.text);
+            o << "</g>\n";
+        }
         break;
     case ItemKind::Separator:
         o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << std::max(h, 1)
