@@ -1,6 +1,8 @@
 // The generator's own rules around the terrain core: which model fails first and with what, the
 // smallest area it takes, and the story the mesh's base level is measured from.
+#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
+#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
 #include "placement/TerrainGenerator.hpp"
@@ -14,6 +16,7 @@
 #include <random>
 
 using namespace PlacementTest;
+using TestSupport::InProcessHost;
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,33 +100,34 @@ TEST(GeneratorRules, ModelsLoadInOrderAndTheFirstFailureIsReturned) {
         {"then the water", s.terrain, s.road, missingWater, missingWater},
     };
     for (const Case& c : cases) {
-        InProcessHost h;
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
         EXPECT_EQ(Place(h, c.terrain, c.road, c.water), missing) << c.what;
         for (const std::string& path : {missingTerrain, missingRoad, missingWater})
-            EXPECT_EQ(NotFoundMessages(h.reports, path), path == c.named ? 1 : 0) << c.what << " " << path;
-        EXPECT_TRUE(h.Meshes().empty()) << c.what;
+            EXPECT_EQ(NotFoundMessages(h.Reports(), path), path == c.named ? 1 : 0) << c.what << " " << path;
+        EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty()) << c.what;
     }
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     EXPECT_EQ(Place(h, s.terrain, s.road, s.water), NoError);
-    EXPECT_EQ(h.Meshes().size(), 1u);
+    EXPECT_EQ(HostSim::MeshesOf(h.Host()).size(), 1u);
 }
 
 TEST(GeneratorRules, ThreeAreaPointsAreEnough) {
     Scene s;
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     ASSERT_EQ(Place(h, s.terrain, "", "", {{2, 2}, {28, 2}, {2, 28}}), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0].part.baseLevel, 50.0);
-    EXPECT_TRUE(h.reports.empty());
+    EXPECT_TRUE(h.Reports().empty());
 }
 
 TEST(GeneratorRules, BaseLevelIsMeasuredFromTheCurrentStoryCountedFromTheFirst) {
     Scene s;
     // Stories -1, 0 and 1 at 0, 3 and 6: the current story 0 is the list's second entry.
-    InProcessHost h({"stories.levels=0,3.0,6.0", "stories.first=-1", "stories.current=0"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"stories.levels=0,3.0,6.0", "stories.first=-1", "stories.current=0"});
     ASSERT_EQ(Place(h, s.terrain, s.road, s.water), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0].part.baseLevel, 49.0 - 3.0); // the lake is the lowest
 }

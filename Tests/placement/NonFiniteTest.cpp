@@ -1,8 +1,10 @@
 // Numbers that are not finite, in the area or in the models, and exceptions out of the host's calls:
 // none of them leaves the generator as an exception, and none reaches the project.
+#include "ElementModule.hpp"
 #include "FixedRays.hpp"
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
+#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
 #include "placement/TerrainGenerator.hpp"
@@ -22,6 +24,7 @@
 #include <stdexcept>
 
 using namespace PlacementTest;
+using TestSupport::InProcessHost;
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,11 +141,11 @@ TEST(NonFinite, UnusableAreaIsRefusedBeforeAnythingIsRead) {
     Folder folder;
     ASSERT_TRUE(Write3dsFile(folder / "Terreng.3ds", GridTerrain(31, 31, 0.0, 0.0, 1.0, Slope)));
     for (const Case& c : cases) {
-        InProcessHost h;
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
         FixedRays rays({3141, 7777});
         EXPECT_EQ(Place(h, folder / "Terreng.3ds", c.area, c.x, c.y), API::APIERR_BADPARS) << c.what;
-        EXPECT_EQ(h.reports, std::vector<std::string>{UnusableArea}) << c.what;
-        EXPECT_TRUE(h.Meshes().empty()) << c.what;
+        EXPECT_EQ(h.Reports(), std::vector<std::string>{UnusableArea}) << c.what;
+        EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty()) << c.what;
         EXPECT_EQ(h.Host().Faults(), 0) << c.what;
         EXPECT_TRUE(h.MemoryProblems().empty()) << c.what;
     }
@@ -157,10 +160,10 @@ TEST(NonFinite, ModelHeightsNeverReachTheMesh) {
     meshes[0].vertices[0 * 31 + 10].z = NaN;
     meshes[0].vertices[2 * 31 + 2].z = Inf;
     ASSERT_TRUE(Write3dsFile(folder / "Terreng.3ds", meshes));
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     FixedRays rays({3141, 7777});
     ASSERT_EQ(Place(h, folder / "Terreng.3ds", {{2, 2}, {28, 2}, {28, 28}, {2, 28}, {2, 2}}), NoError);
-    const auto made = h.Meshes();
+    const auto made = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].part.baseLevel, 50.0);
     for (const auto& v : made[0].levelVertices)
@@ -187,7 +190,7 @@ GSErrCode RecordingCreate(API::HostToken, API::ElementRecord* element, API::Elem
 }
 
 TEST(NonFinite, OutlineOfNoSignedAreaIsNotReversed) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     h.SetSlot(API::Slot::ElementCreate, reinterpret_cast<API::FuncPtr>(&RecordingCreate));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Point3d> ring{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {nan, nan, 4}, {0, 10, 5}, {0, 0, 1}};
@@ -236,13 +239,13 @@ TEST(NonFinite, ExceptionsOutOfTheHostsCallsStayInTheCommand) {
     Folder folder;
     ASSERT_TRUE(Write3dsFile(folder / "Terreng.3ds", GridTerrain(31, 31, 0.0, 0.0, 1.0, Slope)));
     for (const Case& c : cases) {
-        InProcessHost h(c.sets);
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, c.sets);
         h.SetSlot(c.slot, c.fn);
         FixedRays rays({3141, 7777});
         EXPECT_NE(Place(h, folder / "Terreng.3ds", {{2, 2}, {28, 2}, {28, 28}, {2, 28}, {2, 2}}), NoError)
             << c.what;
         EXPECT_EQ(h.Host().Faults(), 0) << c.what;
-        EXPECT_TRUE(h.Meshes().empty()) << c.what;
+        EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty()) << c.what;
         EXPECT_TRUE(h.MemoryProblems().empty()) << c.what;
     }
 }
