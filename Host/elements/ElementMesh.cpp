@@ -3,6 +3,7 @@
 #include "GS/Memory.hpp"
 #include "HandleView.hpp"
 
+#include <cmath>
 #include <cstring>
 
 namespace HostSim {
@@ -85,10 +86,21 @@ bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, M
     for (Int32 i = 0; i < m.levelLineCount; ++i)
         if (lineEnds[i] < 1 || lineEnds[i] > m.levelVertexCount || (i > 0 && lineEnds[i] <= lineEnds[i - 1]))
             return Fail(problem, "level-line ends out of order or beyond the level vertices");
-    mesh->layer = element.header.layer;
-    mesh->part = m;
     const API_Coord* c = Data<API_Coord>(memo.coords);
     const double* z = Data<double>(memo.meshPolyZ);
+    // A mesh is made of numbers: NaN or infinity in it has no place and no form in the project file.
+    for (std::size_t j = 1; j <= n; ++j)
+        if (!std::isfinite(c[j].x) || !std::isfinite(c[j].y) || !std::isfinite(z[j]))
+            return Fail(problem, "an outline coordinate or height that is not a finite number");
+    if (!std::isfinite(m.baseLevel))
+        return Fail(problem, "a base level that is not a finite number");
+    for (Int32 i = 0; i < m.levelVertexCount; ++i) {
+        const API::MeshLevelVertex& v = Data<API::MeshLevelVertex>(memo.levelVertices)[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return Fail(problem, "a level vertex that is not a finite number");
+    }
+    mesh->layer = element.header.layer;
+    mesh->part = m;
     for (std::size_t j = 1; j <= n; ++j)
         mesh->outline.push_back({c[j].x, c[j].y, z[j]});
     mesh->contourEnds.assign(ends, ends + m.contourCount + 1);
