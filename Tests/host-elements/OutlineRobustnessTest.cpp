@@ -132,4 +132,26 @@ TEST(OutlineRobustness, NumbersThatAreNotFinite) {
     }
 }
 
+TEST(OutlineRobustness, ProjectFileWithNullsStillShows) {
+    // An older host wrote NaN as null: the project still reads and shows, and gives no surface.
+    TestSupport::TempDir files;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.obj=" + files.Path().string(), "mesh.picture=" + files.Path().string()});
+    h.Host().TheProject().Area("elements") =
+        nlohmann::json::parse(R"([{"serial": 1, "type": 10, "storyLevel": null,
+        "mesh": {"baseLevel": null, "coordCount": 5, "levelVertexCount": 1, "levelLineCount": 1,
+                 "outline": [[0, 0, 1], [10, 0, null], [10, 10, 1], [0, 10, 1], [0, 0, 1]],
+                 "levelVertices": [[5, 5, null, 1]], "levelLineEnds": [1]}}])");
+    const auto meshes = HostSim::MeshesOf(h.Host());
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_TRUE(std::isnan(meshes[0].levelVertices.at(0).z));
+    EXPECT_TRUE(std::isnan(meshes[0].part.baseLevel));
+    std::FILE* out = std::fopen((files / "show.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    HostSim::ShowElements(h.Host(), out);
+    std::fclose(out);
+    EXPECT_EQ(HostSim::WriteMeshFiles(h.Host()), 1); // the picture; no surface of it
+    EXPECT_FALSE(std::filesystem::exists(files / "mesh-1.obj"));
+}
+
 } // namespace
