@@ -281,6 +281,7 @@ const BoundaryIndex::Fan& BoundaryIndex::FanAt(const Point2d& r) const {
     }
     const std::size_t buckets = std::max<std::size_t>(64, 4 * stretches_.size());
     fan.tMin = tMin;
+    fan.tMax = tMax;
     fan.bucketSize = tMax > tMin ? (tMax - tMin) / static_cast<double>(buckets) : 1.0;
     fan.offsets.assign(buckets + 1, 0);
     auto bucket = [&](double t) {
@@ -341,10 +342,10 @@ int BoundaryIndex::WalkNear(const Point2d& p, const Point2d& r) const {
         visit(i);
     const std::size_t buckets = fan.offsets.size() - 1;
     auto walkBucket = [&](double t) {
+        if (!(t >= fan.tMin && t <= fan.tMax))
+            return; // no stretch is seen in this direction
         const double b = std::floor((t - fan.tMin) / fan.bucketSize);
-        if (!(b >= 0.0) || b >= static_cast<double>(buckets))
-            return;
-        const auto k = static_cast<std::size_t>(b);
+        const std::size_t k = !(b > 0.0) ? 0 : std::min(static_cast<std::size_t>(b), buckets - 1);
         for (Int32 j = fan.offsets[k]; j < fan.offsets[k + 1]; ++j)
             visit(fan.items[static_cast<std::size_t>(j)]);
     };

@@ -52,9 +52,9 @@ private:
     // found in a fan of directions around r, made once per ray end.
     struct Fan {
         Point2d r;
-        double refX = 1.0, refY = 0.0; // the fan's zero direction
-        double tMin = 0.0, bucketSize = 1.0;
-        std::vector<Int32> offsets; // per bucket of directions, into items
+        double refX = 1.0, refY = 0.0;                   // the fan's zero direction
+        double tMin = 0.0, tMax = 0.0, bucketSize = 1.0; // the directions any stretch is seen in
+        std::vector<Int32> offsets;                      // per bucket of directions, into items
         std::vector<Int32> items;
         std::vector<Int32> always; // edges whose stretch r lies on or that most directions meet
     };
