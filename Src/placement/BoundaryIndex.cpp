@@ -215,13 +215,7 @@ const BoundaryIndex::Fan& BoundaryIndex::FanAt(const Point2d& r) const {
             return fans_[0];
         }
     }
-    // A few ray ends serve most walks (every call of one second draws the same ends).
-    constexpr std::size_t kept = 4;
-    if (fans_.size() < kept)
-        fans_.emplace_back();
-    std::rotate(fans_.rbegin(), fans_.rbegin() + 1, fans_.rend());
-    Fan& fan = fans_[0];
-    fan = Fan{};
+    Fan fan;
     fan.r = r;
     const Bounds2d bounds = OutlineBounds(outline_);
     const double cx = (bounds.minX + bounds.maxX) / 2 - r.x, cy = (bounds.minY + bounds.maxY) / 2 - r.y;
@@ -300,7 +294,15 @@ const BoundaryIndex::Fan& BoundaryIndex::FanAt(const Point2d& r) const {
             fan.items[static_cast<std::size_t>(fill[b]++)] = v.edge;
     if (intervals.empty())
         fan.offsets.assign(buckets + 1, 0);
-    return fan;
+    // A few ray ends serve most walks (every call of one second draws the same ends): the latest
+    // are kept, the newest first.
+    constexpr std::size_t kept = 4;
+    if (fans_.size() < kept)
+        fans_.push_back(std::move(fan));
+    else
+        fans_.back() = std::move(fan);
+    std::rotate(fans_.rbegin(), fans_.rbegin() + 1, fans_.rend());
+    return fans_[0];
 }
 
 int BoundaryIndex::WalkNear(const Point2d& p, const Point2d& r) const {
