@@ -104,6 +104,10 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
         host.Log("host", "mesh refused: " + problem);
         return API::APIERR_BADPARS;
     }
+    if (!SpansAPlane(mesh.Ring())) {
+        host.Log("host", "mesh refused: fewer than 3 outline points off one line");
+        return API::APIERR_BADPOLY;
+    }
     if (IrregularAnswer(host, mesh.Ring(), ++Counters().meshCreates)) {
         host.Log("host", "mesh outline irregular");
         return API::APIERR_IRREGULARPOLY;

@@ -12,6 +12,11 @@
 //   stories.levels=L0,L1,...  stories.first=N  stories.current=N  stories.fail=CODE
 //   mesh.picture=DIR  mesh.obj=DIR          write each mesh as SVG plan / OBJ surface after a command
 //                                           and on `show`
+//
+// Answers beyond the settings: a mesh create whose records do not fit their handles, or that holds
+// a coordinate, height or level vertex that is not a finite number, is refused with APIERR_BADPARS;
+// one whose outline has fewer than 3 points off one line with APIERR_BADPOLY, whatever
+// mesh.irregular says. The split refuses such an outline with APIERR_BADPOLY.
 #pragma once
 
 #include "ElementMesh.hpp"
