@@ -51,14 +51,14 @@ const API::LibraryInfo* LastProjectLibrary(const GS::Array<API::LibraryInfo>& li
     return nullptr;
 }
 
-// Gives the copied file its new name; a file of that name from an earlier import is replaced.
-void RenameCopy(const IO::Location& copied, const IO::Location& target) {
+// Gives the copied file its new name; a file of that name from an earlier import is replaced. True
+// when the file under the new name is the copy just made.
+bool RenameCopy(const IO::Location& copied, const IO::Location& target) {
     if (copied == target)
-        return;
-    if (IO::fileSystem.IsFile(target))
-        IO::fileSystem.Replace(copied, target);
-    else
-        IO::fileSystem.Move(copied, target);
+        return IO::fileSystem.IsFile(target);
+    const GSErrCode moved = IO::fileSystem.IsFile(target) ? IO::fileSystem.Replace(copied, target)
+                                                          : IO::fileSystem.Move(copied, target);
+    return moved == NoError && IO::fileSystem.IsFile(target);
 }
 
 API::LibPartRecord PartRecord(const GS::UniString& project, const char* word) {
@@ -107,9 +107,11 @@ void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& 
         if (*word == '\0')
             continue;
         API::LibPartRecord record = PartRecord(project, word);
-        gdl_object_builder::instance().create_libpart(item->location, record, ItemBox(*item), item->pen,
-                                                      item->fill_pen, item->background_pen, item->fill_type,
-                                                      item->surface);
+        RunGuarded("Error creating libpart", [&] {
+            return gdl_object_builder::instance().create_libpart(
+                item->location, record, ItemBox(*item), item->pen, item->fill_pen, item->background_pen,
+                item->fill_type, item->surface);
+        });
         if (item->category != kCategoryTerrain)
             generation.objects.Push(ObjectGenerationInfo{record, static_cast<Int16>(item->layer),
                                                          CategoryZOffset(item->category)});
@@ -124,7 +126,8 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
     ReadLocalOriginValues(package.local_origin_location, east, north);
     GS::UniString datum, projection, zone;
     ReadDatumInfo(package.local_origin_location, datum, projection, zone);
-    PlaceGeolocation(first, east, north, datum, projection, zone);
+    RunGuarded("Error while setting global geolocation object",
+               [&] { return PlaceGeolocation(first, east, north, datum, projection, zone); });
 
     // 3: every item holds the same position and angle.
     const double x = first.position_x;
@@ -172,7 +175,10 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
     // 12: the 2D drawings.
     for (UInt32 i = 0; i < count; ++i)
         if (items[i] != nullptr && items[i]->category == kCategoryDrawing2d)
-            PlaceDxfDrawing(items[i]->location, items[i]->layer);
+            RunGuarded("Error while placing TIBROVA elements", [&] {
+                PlaceDxfDrawing(items[i]->location, items[i]->layer);
+                return NoError;
+            });
     return result;
 }
 
@@ -233,8 +239,7 @@ OrthophotoTexture CopyOrthophoto(const GS::Array<API::LibraryInfo>& list, const 
     IO::Location target = folder;
     if (copied.AppendToLocal(own) == NoError &&
         target.AppendToLocal(IO::Name(OrthophotoCopyName(project))) == NoError) {
-        RenameCopy(copied, target);
-        if (IO::fileSystem.IsFile(target)) {
+        if (RenameCopy(copied, target)) {
             API::LibPartRecord record;
             std::memset(&record, 0, sizeof record);
             record.typeCode = API::LibPartTypePicture;
