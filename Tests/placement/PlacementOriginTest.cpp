@@ -1,4 +1,5 @@
-#include "FakeHost.hpp"
+#include "InProcessHost.hpp"
+#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
 #include "placement/Placement.hpp"
@@ -112,7 +113,7 @@ TEST(PlacementOrigin, SizesKeepTheirFractionsAndEmptyAxesAreZero) {
 }
 
 TEST(PlacementOrigin, ModelsAndOutlineGiveEveryItemThePlacement) {
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host({HostSim::ShellModule()});
     Folder f;
     import_file_item terrain = Item(kCategoryTerrain, f.Model("Terreng.3ds", 10, 25));
     import_file_item houses = Item(kCategoryHouses, f.Model("Bygning.3ds", 12, 40));
@@ -134,11 +135,11 @@ TEST(PlacementOrigin, ModelsAndOutlineGiveEveryItemThePlacement) {
         EXPECT_EQ(item->size_y, 50);
         EXPECT_EQ(item->size_z, 30);
     }
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host.Reports().empty());
 }
 
 TEST(PlacementOrigin, WithoutOutlineTheModelsGiveXAndY) {
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host({HostSim::ShellModule()});
     Folder f;
     import_file_item roads = Item(kCategoryRoads, f.Model("Veg.3ds", 1, 2, -4.5f, 20.25f));
     import_file_item* items[] = {&roads};
@@ -151,7 +152,7 @@ TEST(PlacementOrigin, WithoutOutlineTheModelsGiveXAndY) {
 }
 
 TEST(PlacementOrigin, AMissingModelStopsBeforeAnyItemIsWritten) {
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host({HostSim::ShellModule()});
     Folder f;
     import_file_item terrain = Item(kCategoryTerrain, f.Model("Terreng.3ds", 10, 25));
     import_file_item missing = Item(kCategoryHouses, f.path / "Bygning.3ds");
@@ -159,12 +160,12 @@ TEST(PlacementOrigin, AMissingModelStopsBeforeAnyItemIsWritten) {
     EXPECT_NE(SetPlacementOrigin(items, 2, ImportPackageLocations{}), NoError);
     EXPECT_EQ(terrain.size_x, 0);
     EXPECT_EQ(missing.box_min_z, 0);
-    ASSERT_FALSE(host.reports.empty());
-    EXPECT_EQ(host.reports.back(), "Error: 3DS File (" + (f.path / "Bygning.3ds").string() + ") not found!");
+    ASSERT_FALSE(host.Reports().empty());
+    EXPECT_EQ(host.Reports().back(), "Error: 3DS File (" + (f.path / "Bygning.3ds").string() + ") not found!");
 }
 
 TEST(PlacementOrigin, AModelThatCannotBeParsedIsReportedAndSkipped) {
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host({HostSim::ShellModule()});
     Folder f;
     const fs::path damaged = f.Damaged("Bygning.3ds");
     import_file_item houses = Item(kCategoryHouses, damaged);
@@ -174,12 +175,12 @@ TEST(PlacementOrigin, AModelThatCannotBeParsedIsReportedAndSkipped) {
     EXPECT_EQ(GetModelExtent(items, 2, box), NoError);
     EXPECT_EQ(box.min_z, 3); // the model after the damaged one still counts
     EXPECT_EQ(box.max_z, 4);
-    ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_EQ(host.reports[0], "Error while parsing 3DS File (" + damaged.string() + ")!");
+    ASSERT_EQ(host.Reports().size(), 1u);
+    EXPECT_EQ(host.Reports()[0], "Error while parsing 3DS File (" + damaged.string() + ")!");
 }
 
 TEST(PlacementOrigin, OnlyTheDrawingLeavesEverySizeZero) {
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host({HostSim::ShellModule()});
     Folder f;
     import_file_item drawing = Item(kCategoryDrawing2d, f.Text("Alle data.dxf", "0\nEOF\n"));
     import_file_item* items[] = {&drawing};
