@@ -421,6 +421,22 @@ TEST(PlacementDriver, NoExceptionLeavesAnUndoableBody) {
         EXPECT_NE(u.value("result", 0), API::APIERR_COMMANDFAILED);
 }
 
+GSErrCode ThrowingPen(API::HostToken, API::PenRecord*) {
+    throw std::runtime_error("pen table damaged");
+}
+
+TEST(PlacementDriver, AStepThatThrowsIsReportedAndTheImportGoesOn) {
+    Import im;
+    im.Host().SetSlot(API::Slot::PenGet, reinterpret_cast<API::FuncPtr>(&ThrowingPen));
+    EXPECT_EQ(im.Run({kCategoryTerrain, kCategoryHouses}), NoError);
+    EXPECT_EQ(im.Host().Reports(),
+              (std::vector<std::string>{"Error while making the orthophoto material: pen table damaged"}));
+    const auto meshes = im.Elements(API::ElementType::Mesh);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]["mesh"]["material"], 1); // the mesh's own, never 0
+    EXPECT_EQ(Objects(im).size(), 2u);
+}
+
 // Each host call the placement makes fails once; the import reports what the Parts report and goes on.
 TEST(PlacementDriver, EveryHostCallMayFail) {
     const struct {
