@@ -23,18 +23,8 @@ Bytes pattern(std::size_t n) {
 
 class LoadFile3ds : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("reader3ds-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        PlatformControl::ClearFaults();
-    }
-    void TearDown() override {
-        PlatformControl::ClearFaults();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { PlatformControl::ClearFaults(); }
+    void TearDown() override { PlatformControl::ClearFaults(); }
     // Writes the file and answers its location and its path text.
     IO::Location write(const Bytes& content, std::string* path_text = nullptr) {
         const fs::path path = dir_ / "model.3ds";
@@ -45,7 +35,8 @@ protected:
             *path_text = path.string();
         return IO::Location(GS::UniString(path.string().c_str()));
     }
-    fs::path dir_;
+    TestSupport::TempDir temp_; // a folder of its own, whatever the test's name holds
+    fs::path dir_ = temp_.Path();
     TestSupport::InProcessHost host_{std::vector<HostSim::ModuleDef>{}};
 };
 
