@@ -5,9 +5,9 @@
 #include "SectionCapture.hpp"
 #include "Writer3ds.hpp"
 
+#include "gdl/FaceNormals.hpp"
 #include "gdl/GdlObjectBuilder.hpp"
 #include "gdl/GdlText.hpp"
-#include "gdl/Geometry.hpp"
 
 #include "API/LibraryClient.hpp"
 

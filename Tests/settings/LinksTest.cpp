@@ -1,8 +1,8 @@
 // The Help actions hand links and the user guide to the system's default handler; a
 // recording stand-in for xdg-open, first on PATH, shows what was handed over.
-#include "HelpAbout.hpp"
+#include "HostHeapObject.hpp"
+#include "LinkCommands.hpp"
 #include "SettingsFixture.hpp"
-#include "TerrainSettingsHeap.hpp"
 
 #include <gtest/gtest.h>
 

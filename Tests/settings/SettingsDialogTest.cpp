@@ -1,8 +1,8 @@
 // The Terrain Import Settings callback and its item map, with a dialog manager that keeps
 // the item values.
+#include "HostHeapObject.hpp"
 #include "SettingsFixture.hpp"
 #include "TerrainSettings.hpp"
-#include "TerrainSettingsHeap.hpp"
 #include "TerrainSettingsItems.hpp"
 
 #include <gtest/gtest.h>
