@@ -4,6 +4,8 @@
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,7 +57,8 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
 
 // Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
 INSTANTIATE_TEST_SUITE_P(LoadFile3ds, LoadFileSizes,
-                         ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000));
+                         ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000),
+                         TestSupport::NameByValue());
 
 struct FaultCase {
     const char* what;
@@ -131,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"File::ReadBin", "", 3, NoError, 0},
                   FileEndedEarly3ds,
                   512,
-                  "3ds (%s) file read error totalRead: 512 out of 1000"}));
+                  "3ds (%s) file read error totalRead: 512 out of 1000"}),
+                         TestSupport::NameBy<&FaultCase::what>());
 
 TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
     Bytes bytes;

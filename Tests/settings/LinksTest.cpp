@@ -4,6 +4,8 @@
 #include "LinkCommands.hpp"
 #include "SettingsFixture.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Links, UserGuideNames,
                                            GuideCase{"Brukerveiledning ø.pdf", true}, GuideCase{"", false},
                                            GuideCase{".", false}, GuideCase{"..", false},
                                            GuideCase{"../secret.pdf", false}, GuideCase{"a/b.pdf", false},
-                                           GuideCase{"a\\b.pdf", false}));
+                                           GuideCase{"a\\b.pdf", false}),
+                         TestSupport::NameBy<&GuideCase::name>());
 
 TEST_F(Links, TheWebLinksAreHandedOverAsTheyAre) {
     std::snprintf(links->help_youtube_videos, sizeof links->help_youtube_videos,

@@ -2,6 +2,8 @@
 #include "HostHeapObject.hpp"
 #include "SettingsFixture.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(TerrainImportIni, IncludeValues,
                                            ValueCase{"include_terrain", "7abc", 7},
                                            ValueCase{"include_terrain", "2147483647", 2147483647},
                                            ValueCase{"include_terrain", "2147483648", 0},
-                                           ValueCase{"include_terrain", "-99999999999999999999", 0}));
+                                           ValueCase{"include_terrain", "-99999999999999999999", 0}),
+                         TestSupport::NameBy<&ValueCase::value>());
 
 class AttributeValues : public ::testing::TestWithParam<ValueCase> {};
 
@@ -91,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"pen_roads", " 12", 12}, ValueCase{"pen_roads", "abc", 1},
                       ValueCase{"pen_roads", "32767", 32767}, ValueCase{"pen_roads", "-32768", -32768},
                       ValueCase{"pen_roads", "32768", 1}, ValueCase{"pen_roads", "-32769", 1},
-                      ValueCase{"pen_roads", "+", 1}));
+                      ValueCase{"pen_roads", "+", 1}),
+                         TestSupport::NameBy<&ValueCase::value>());
 
 TEST(TerrainImportIni, LaterDuplicateKeysWin) {
     World w;
@@ -134,7 +138,8 @@ TEST_P(UnusableFolderValues, FallBackToTheDefaultFolder) {
 
 // Odd length, characters that are not hex digits, a decoded NUL byte.
 INSTANTIATE_TEST_SUITE_P(TerrainImportIni, UnusableFolderValues,
-                         ::testing::Values("4B6", "4G617274", "4B00617274", "00", "  ", "4B-1"));
+                         ::testing::Values("4B6", "4G617274", "4B00617274", "00", "  ", "4B-1"),
+                         TestSupport::NameByValue());
 
 TEST(TerrainImportIni, HexFormOfAFolder) {
     char out[64];
