@@ -45,6 +45,7 @@ const std::vector<std::string>& FaultOperations() {
         "File::GetDataLength",
         "File::Open",
         "File::ReadBin",
+        "File::SetDataPosition",
         "File::WriteBin",
         "FileSystem::Copy",
         "FileSystem::CreateFolder",
