@@ -4,6 +4,7 @@
 
 #include "PlatformControl/Control.hpp"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace HostSim {
@@ -78,12 +79,13 @@ int Host::Command() {
             std::fprintf(stderr, "hostsim: run needs one menu string-list id\n");
             return 2;
         }
+        // A menu id is 32 bits, given signed or unsigned (0xFFFFFFFF is -1).
         const auto id = ParseInteger(options_.args[0]);
-        if (!id) {
+        if (!id || *id < INT32_MIN || *id > static_cast<Int64>(UINT32_MAX)) {
             std::fprintf(stderr, "hostsim: '%s' is not a menu id\n", options_.args[0].c_str());
             return 2;
         }
-        return RunMenuCommand(static_cast<Int32>(*id));
+        return RunMenuCommand(static_cast<Int32>(static_cast<UInt32>(*id)));
     }
     if (cmd == "show") {
         Show(stdout);

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -23,6 +24,13 @@ Host* g_host = nullptr;
 
 constexpr API::HostToken kToken = 0x7A11B0C5u;
 
+UInt32 CodeOf(const char* text) {
+    UInt32 code = 0;
+    for (int i = 0; i < 4 && text[i] != 0; ++i)
+        code = (code << 8) | static_cast<UInt8>(text[i]);
+    return code;
+}
+
 } // namespace
 
 Host& TheHost() {
@@ -32,6 +40,58 @@ Host& TheHost() {
 Host::Host(Options options, std::vector<ModuleDef> modules)
     : options_(std::move(options)), modules_(std::move(modules)) {
     g_host = this;
+}
+
+bool Host::CheckRequests(std::string* error) const {
+    for (const auto& set : options_.sets) {
+        const auto eq = set.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            *error = "--set takes KEY=VALUE, not '" + set + "'";
+            return false;
+        }
+        const std::string key = set.substr(0, eq);
+        const std::string value = set.substr(eq + 1);
+        const SettingKey* known = nullptr;
+        for (const auto& m : modules_)
+            for (const auto& k : m.settings)
+                if (key == k.key)
+                    known = &k;
+        if (known == nullptr) {
+            *error = "--set " + set + ": no host module reads the key '" + key + "'";
+            return false;
+        }
+        if (known->accepts != nullptr && !known->accepts(value)) {
+            *error = "--set " + set + ": the value of " + key + " must be " + known->expects;
+            return false;
+        }
+    }
+    for (const auto& rule : options_.callFails) {
+        PlatformControl::FaultRule parsed;
+        if (!PlatformControl::ParseFault(rule, &parsed, error))
+            return false;
+        bool known = false;
+        for (const auto& m : modules_) {
+            for (const auto& s : m.slots)
+                known = known || parsed.op == s.name;
+            for (const auto& e : m.environment)
+                known = known || parsed.op == e.code;
+        }
+        if (!known) {
+            *error = "--fail-call " + rule + ": no host call is named '" + parsed.op + "'";
+            return false;
+        }
+    }
+    const auto& operations = PlatformControl::FaultOperations();
+    for (const auto& rule : options_.faults) {
+        PlatformControl::FaultRule parsed;
+        if (!PlatformControl::ParseFault(rule, &parsed, error))
+            return false;
+        if (std::find(operations.begin(), operations.end(), parsed.op) == operations.end()) {
+            *error = "--fault " + rule + ": the platform has no operation '" + parsed.op + "'";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Host::OpenLog() {
@@ -60,6 +120,11 @@ void Host::InstallModules(UInt32 size) {
     for (const auto& m : modules_) {
         for (const auto& s : m.slots)
             SetSlot(s.slot, s.fn, s.name);
+        for (const auto& e : m.environment) {
+            const auto answer = e.answer;
+            OnEnvironmentCode(CodeOf(e.code),
+                              [answer](void* p1, void* p2, void* p3) { return answer(p1, p2, p3); });
+        }
         if (m.install != nullptr)
             m.install(*this);
     }
@@ -298,6 +363,11 @@ void Host::Unload() {
 }
 
 int Host::Run() {
+    std::string refused;
+    if (!CheckRequests(&refused)) {
+        std::fprintf(stderr, "hostsim: %s\n", refused.c_str());
+        return 2;
+    }
     if (!OpenLog()) {
         std::fprintf(stderr, "hostsim: cannot write log %s\n", options_.logFile.c_str());
         return 2;
@@ -325,8 +395,15 @@ int Host::Run() {
         }
     }
     PlatformControl::SetConsole(options_.consoleInput, options_.consoleOutput, options_.consoleAcceptsUtf8);
-    fs::create_directories(options_.home + "/CommonDocuments");
-    fs::create_directories(options_.home + "/Documents");
+    for (const char* folder : {"/CommonDocuments", "/Documents"}) {
+        std::error_code ec;
+        fs::create_directories(options_.home + folder, ec);
+        if (ec) {
+            std::fprintf(stderr, "hostsim: the home folder %s cannot be made: %s\n", options_.home.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+    }
     PlatformControl::SetSpecialLocation(9, options_.home + "/CommonDocuments");
     PlatformControl::SetSpecialLocation(13, options_.home + "/Documents");
     std::string error;

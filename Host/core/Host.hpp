@@ -56,6 +56,9 @@ public:
     // it loads the add-on; an in-process host calls it itself and binds Table()).
     void InstallModules(UInt32 size);
     std::vector<API::FuncPtr>& Table() { return table_; }
+    // Checks what hostsim is told against what the modules and the platform know: --set keys and
+    // values, --fail-call names, --fault operations; false with the reason.
+    bool CheckRequests(std::string* error) const;
     // Opens the --log file, if one is given; false when it cannot be written.
     bool OpenLog();
     // A table call failure "Slot[@n]=code", as --fail-call gives it; false with the reason.

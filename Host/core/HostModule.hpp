@@ -24,6 +24,13 @@ template <class Fn> SlotEntry MakeSlot(API::Slot slot, Fn fn, const char* name) 
     return {slot, reinterpret_cast<API::FuncPtr>(fn), name};
 }
 
+// A four-character code of the environment call that a module answers; its --fail-call name is
+// the code itself.
+struct EnvironmentEntry {
+    const char* code; // "APPL"
+    GSErrCode (*answer)(void* p1, void* p2, void* p3);
+};
+
 // A --set key that a module reads, with what its value must be.
 struct SettingKey {
     const char* key;
@@ -34,8 +41,9 @@ struct SettingKey {
 struct ModuleDef {
     std::string name;
     std::vector<SlotEntry> slots;
+    std::vector<EnvironmentEntry> environment;
     std::vector<SettingKey> settings;
-    // After the slots are in the table: environment codes, the module's project area, session state.
+    // After the slots and codes are in place: the module's project area, session state.
     void (*install)(Host& host) = nullptr;
     void (*beforeRun)(Host& host) = nullptr;            // before a command runs
     void (*afterRun)(Host& host) = nullptr;             // after a command (persist, checks)

@@ -11,11 +11,13 @@ namespace {
 
 using namespace Library;
 
+GSErrCode OverwriteSwitchEntry(void* p1, void*, void*) {
+    return LibraryOverwriteSwitch(p1);
+}
+
 void Install(Host& host) {
     ResetLibraryModule();
     PrepareLibraries(host);
-    host.OnEnvironmentCode(API::FourCC("OWLP"),
-                           [](void* p1, void*, void*) { return LibraryOverwriteSwitch(p1); });
 }
 
 } // namespace
@@ -40,6 +42,7 @@ ModuleDef LibraryModule() {
         MakeSlot(API::Slot::LibPartGetParams, &LibPartGetParams, "LibPartGetParams"),
         MakeSlot(API::Slot::LibPartRegister, &LibPartRegister, "LibPartRegister"),
     };
+    m.environment = {{"OWLP", &OverwriteSwitchEntry}};
     m.settings = {
         {"library.list-fail", "an integer code", &IsInteger},
         {"library.reported-index", "an integer", &IsInteger},

@@ -34,6 +34,8 @@ GSErrCode OwnResModule(API::HostToken token, GSResModule* module) {
 GSErrCode Environment(API::HostToken token, UInt32 code, void* p1, void* p2, void* p3) {
     Host& host = TheHost();
     host.CheckToken(token, "Environment");
+    if (auto f = host.InjectedFailure("Environment"))
+        return *f;
     char name[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
     if (auto f = host.InjectedFailure(name))
         return *f;
@@ -115,8 +117,8 @@ GSErrCode UndoableCommand(API::HostToken token, const GS::UniString* title, API:
     return host.RunUndoable(title->ToUtf8(), body, context);
 }
 
-void Install(Host& host) {
-    host.OnEnvironmentCode(API::FourCC("APPL"), [](void* p1, void*, void*) { return ApplicationInfo(p1); });
+GSErrCode ApplicationInfoEntry(void* p1, void*, void*) {
+    return ApplicationInfo(p1);
 }
 
 } // namespace
@@ -133,7 +135,7 @@ ModuleDef ShellModule() {
         MakeSlot(API::Slot::Report, &Report, "Report"),
         MakeSlot(API::Slot::UndoableCommand, &UndoableCommand, "UndoableCommand"),
     };
-    m.install = &Install;
+    m.environment = {{"APPL", &ApplicationInfoEntry}};
     return m;
 }
 

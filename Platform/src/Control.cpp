@@ -38,6 +38,38 @@ std::optional<FaultRule> CheckFault(std::string_view op, std::string_view path) 
     return hit;
 }
 
+const std::vector<std::string>& FaultOperations() {
+    // Every CheckFault of the platform layer, by file.
+    static const std::vector<std::string> operations = {
+        "File::Create",
+        "File::GetDataLength",
+        "File::Open",
+        "File::ReadBin",
+        "File::SetDataPosition",
+        "File::WriteBin",
+        "FileSystem::Copy",
+        "FileSystem::CreateFolder",
+        "FileSystem::GetSpecialLocation",
+        "FileSystem::Move",
+        "FileSystem::Replace",
+        "FileSystem::ResolveLinks",
+        "FileSystem::CheckWriteAccess",
+        "FileSystem::CopyAccessRights",
+        "Folder::CreateFolder",
+        "Folder::Delete",
+        "Folder::Enumerate",
+        "TreeEnumerator::Do",
+        "IO::Init",
+        "IO::End",
+        "Location::AppendToLocal",
+        "Location::DeleteLastLocalName",
+        "MemoryManager::Allocate",
+        "BMAllocateHandle",
+        "RSGetIndString",
+    };
+    return operations;
+}
+
 static bool ParseNumber(std::string_view text, Int64* value) {
     int base = 10;
     bool negative = false;

@@ -2,9 +2,9 @@
 // manager, the preparation of a mesh and the bodies of one mesh.
 #pragma once
 
+#include "gdl/FaceNormals.hpp"
 #include "gdl/GdlObjectBuilder.hpp"
 #include "gdl/GdlText.hpp"
-#include "gdl/Geometry.hpp"
 
 #include "reader3ds/Model3ds.hpp"
 

@@ -1,10 +1,5 @@
 #include "placement/BreakLines.hpp"
 
-Point3d PlacementTransform::Apply(const Vertex3ds& v) const {
-    const Point3d p{static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
-    return AddVectors(RotateAroundZ(p, angle), {x, y, 0.0});
-}
-
 void ForEachFaceEdge(const Model3ds& model, const PlacementTransform& placement,
                      const std::function<void(Point3d a, Point3d b)>& edge) {
     for (const Mesh3ds& mesh : model.meshes) {

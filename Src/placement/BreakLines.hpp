@@ -17,14 +17,6 @@ inline bool operator==(const BreakLine& a, const BreakLine& b) {
     return a.start == b.start && a.end == b.end;
 }
 
-// The placement transform of model vertices: rotation about z, then the shift.
-struct PlacementTransform {
-    double x = 0.0;
-    double y = 0.0;
-    double angle = 0.0;
-    Point3d Apply(const Vertex3ds& v) const;
-};
-
 // Calls `edge` with the ends of every face edge of the model (first to second vertex, second to
 // third, third to first), meshes, faces and edges in model order. A face that names a vertex beyond
 // its mesh, or a vertex that is not finite under the placement, is skipped whole.

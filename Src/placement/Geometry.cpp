@@ -1,5 +1,7 @@
 #include "placement/Geometry.hpp"
 
+#include "reader3ds/Model3ds.hpp"
+
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -12,6 +14,11 @@ Point3d RotateAroundZ(const Point3d& p, double angle) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     return {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
+}
+
+Point3d PlacementTransform::Apply(const Vertex3ds& v) const {
+    const Point3d p{static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
+    return AddVectors(RotateAroundZ(p, angle), {x, y, 0.0});
 }
 
 bool NearlyEqual(double a, double b, double tolerance) {

@@ -30,6 +30,16 @@ inline bool operator==(const Point3d& a, const Point3d& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+struct Vertex3ds;
+
+// The placement transform of model vertices: rotation about z, then the shift.
+struct PlacementTransform {
+    double x = 0.0;
+    double y = 0.0;
+    double angle = 0.0;
+    Point3d Apply(const Vertex3ds& v) const;
+};
+
 Point3d AddVectors(const Point3d& a, const Point3d& b);
 Point3d RotateAroundZ(const Point3d& p, double angle);
 // True when abs(a - b) < tolerance, strictly.

@@ -7,15 +7,13 @@
 
 #include <vector>
 
-// The one generator of the add-on, made on first use; it keeps nothing between generations.
+// The one generator of the add-on, made on first use. It holds no state: a generation keeps
+// nothing for the next one, and everything it needs comes in the request.
 class TerrainGenerator {
 public:
     TerrainGenerator() = default;
     TerrainGenerator(const TerrainGenerator&) = delete;
     TerrainGenerator& operator=(const TerrainGenerator&) = delete;
-
-private:
-    IO::Location location_;
 };
 
 TerrainGenerator& TerrainGeneratorInstance();

@@ -2,9 +2,9 @@
 
 #include "CommandSet.hpp"
 #include "FileChoosers.hpp"
+#include "HostHeapObject.hpp"
 #include "Language.hpp"
 #include "Report.hpp"
-#include "TerrainSettingsHeap.hpp"
 #include "TerrainSettingsItems.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // the global allocation functions.
 #include "Fixture.hpp"
 
-#include "FailingAllocator.hpp"
+#include "FailureLoops.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,23 +61,19 @@ TEST(DxfAllocationFailure, EveryFailedAllocationFailsTheLoadWithoutAText) {
         ASSERT_TRUE(whole.load(bytes_of(text)));
         ASSERT_EQ(whole.entities.size(), 7u);
     }
-    bool reached_the_end = false;
-    for (long nth = 0; nth < 100000 && !reached_the_end; ++nth) {
+    const long allocations = TestSupport::ForEachAllocationFailure([&](long nth, auto failing) {
         std::vector<unsigned char> bytes = bytes_of(text);
         Reader reader;
-        TestSupport::FailAllocationAfter(nth);
-        const bool loaded = reader.load(std::move(bytes));
-        TestSupport::FailAllocationAfter(-1);
-        reached_the_end = !TestSupport::AllocationFailureInjected();
-        if (reached_the_end) {
+        bool loaded = false;
+        if (!failing([&] { loaded = reader.load(std::move(bytes)); })) {
             EXPECT_TRUE(loaded) << "allocation " << nth;
-            EXPECT_GT(nth, 20) << "the load allocates for every entity";
-            break;
+            return;
         }
         EXPECT_FALSE(loaded) << "allocation " << nth;
         EXPECT_EQ(reader.failure_text, "") << "allocation " << nth;
-    }
-    EXPECT_TRUE(reached_the_end);
+    });
+    EXPECT_NE(allocations, -1) << "some run reaches the end";
+    EXPECT_GT(allocations, 20) << "the load allocates for every entity";
 }
 
 } // namespace

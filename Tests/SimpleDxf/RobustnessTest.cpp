@@ -1,6 +1,7 @@
 // Damaged and hostile input: the reader answers false or a partial document, never crashes,
 // hangs or reads out of bounds (run under ASan and UBSan).
 
+#include "FailureLoops.hpp"
 #include "Fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,16 @@ TEST(DxfRobustness, TruncationAtEveryLineFailsCleanly) {
     const std::string text = full_fixture();
     const std::size_t intact = intact_entities();
     const std::size_t last_eof = text.rfind("0\nEOF");
-    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+    TestSupport::ForEachPrefix(text, [&](const std::string& prefix, std::size_t cut) {
         if (text[cut] != '\n' && cut % 7 != 0)
-            continue; // every line end, and bytes in between
+            return; // every line end, and bytes in between
         Reader r;
-        const bool ok = load(r, text.substr(0, cut));
+        const bool ok = load(r, prefix);
         if (cut < last_eof + 3) {
             EXPECT_FALSE(ok) << "cut at " << cut;
         }
         EXPECT_LE(r.entities.size(), intact) << "cut at " << cut;
-    }
+    });
 }
 
 TEST(DxfRobustness, MangledCodesAndValuesNeverCrash) {

@@ -4,6 +4,8 @@
 #include "Hostsim.hpp"
 #include "OpenRecorder.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LanguageCase{"ENG", 27, 32502, "Terrain Import Settings", "Addon Import Folder"},
                       LanguageCase{"NOR", 27, 32522, "Innstillinger for terrengimport",
                                    "Addon Import-mappen"},
-                      LanguageCase{"ENG", 26, 32502, "Terrain Import Settings", "Addon Import Folder"}));
+                      LanguageCase{"ENG", 26, 32502, "Terrain Import Settings", "Addon Import Folder"}),
+                         TestSupport::NameBy<&LanguageCase::language>());
 
 TEST(Dialogs, CancelAfterEditsLeavesTheFileUntouched) {
     Session s;
@@ -248,7 +251,8 @@ TEST_P(HelpRun, StaysOpenAfterItsThreeButtonsAndOpensTheirLinks) {
                                       "https://example.com/terrain-data\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, HelpRun, ::testing::Values(HelpCase{"ENG", 32503}, HelpCase{"NOR", 32523}));
+INSTANTIATE_TEST_SUITE_P(Dialogs, HelpRun, ::testing::Values(HelpCase{"ENG", 32503}, HelpCase{"NOR", 32523}),
+                         TestSupport::NameBy<&HelpCase::language>());
 
 struct LinkCase {
     int menuId;
@@ -268,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, LinkRun,
                          ::testing::Values(LinkCase{32501, "https://example.com/shop"},
                                            LinkCase{32521, "https://example.com/shop"},
                                            LinkCase{32505, "https://example.com/support"},
-                                           LinkCase{32525, "https://example.com/support"}));
+                                           LinkCase{32525, "https://example.com/support"}),
+                         TestSupport::NameBy<&LinkCase::menuId>());
 
 TEST(Dialogs, OnlyTheFirstWordOfALinkIsOpened) {
     Session s;
@@ -302,7 +307,8 @@ TEST_P(WithoutLinks, TheCommandReportsAndOpensNothing) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, WithoutLinks,
                          ::testing::Values(MissingLinksCase{32504, "MenuHelpOpen"},
                                            MissingLinksCase{32505, "MenuSupportOpen"},
-                                           MissingLinksCase{32501, "MenuWebsiteLogin"}));
+                                           MissingLinksCase{32501, "MenuWebsiteLogin"}),
+                         TestSupport::NameBy<&MissingLinksCase::menuId>());
 
 TEST(Dialogs, AboutOpensWithoutTheLinkFileInBothLanguages) {
     for (const auto& [language, id, version] : {std::tuple{"ENG", 32504, "Plug-in version: 2.2"},

@@ -1,5 +1,7 @@
 #include "DialogScript.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"chooser folder /tmp", true}, LineCase{"chooser folder-file /tmp/a.txt", true},
                       LineCase{"chooser file cancel", true}, LineCase{"chooser zip /tmp/a.zip", false},
                       LineCase{"type 103 \"open", false}, LineCase{"jump 3", false},
-                      LineCase{"# a comment", true}, LineCase{"   ", true}));
+                      LineCase{"# a comment", true}, LineCase{"   ", true}),
+                         TestSupport::NameBy<&LineCase::text>());
 
 TEST(Script, KeepsLineNumbersAndExpandsTheHomeFolder) {
     HostSim::Script script;

@@ -1,8 +1,8 @@
 // The builder against the simulated host's library module: the part's record, its sections in
 // order, the parameter list, failures of the host and of the writers, and handles.
 #include "LibraryFixture.hpp"
-#include "Model3dsFile.hpp"
 #include "Models.hpp"
+#include "Writer3ds.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
 #include "gdl/Parameters.hpp"
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace gdltest;
+using fixture3ds::write_model_file;
 
 const PartBox Box = {10, 20, 0, 40, 60, 12.5};
 

@@ -2,9 +2,9 @@
 // positions, orientation, every face once, normals; on models made here and on real 3DS files
 // written by other programs (Debian packages gl-117-data and glmark2-data).
 #include "LibraryFixture.hpp"
-#include "Model3dsFile.hpp"
 #include "Models.hpp"
 #include "ScriptReader.hpp"
+#include "Writer3ds.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
 #include "reader3ds/LoadFile3ds.hpp"
@@ -19,6 +19,7 @@
 namespace {
 
 using namespace gdltest;
+using fixture3ds::write_model_file;
 
 Point3 at(const Mesh3ds& m, UInt16 i) {
     return {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z};

@@ -1,13 +1,13 @@
 // The 3D script: header, material manager, bodies, vertices, edges, smoothing, re-pairing,
 // polygons, invalid faces and the quoting of names from the model.
-#include "Model3dsFile.hpp"
 #include "Models.hpp"
 #include "ScriptReader.hpp"
 #include "SectionCapture.hpp"
+#include "Writer3ds.hpp"
 
+#include "gdl/FaceNormals.hpp"
 #include "gdl/GdlObjectBuilder.hpp"
 #include "gdl/GdlText.hpp"
-#include "gdl/Geometry.hpp"
 
 #include "API/LibraryClient.hpp"
 
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace gdltest;
+using fixture3ds::write_model_file;
 
 const std::string Rule = gdl::RuleLine;
 const std::vector<std::string> BodyHead = {"TEVE 0,0,0,0,0!#1", "TEVE 1,0,0,0,0!#2",     "TEVE 0,1,0,0,0!#3",
@@ -154,12 +155,16 @@ TEST(Script3d, WholeSectionOfAModelWithoutMaterials) {
 
 // A mesh whose point array claims 100 points and holds none.
 std::string damaged_file() {
-    const auto points = Chunk3ds(0x4110).u16(100);
-    const auto bytes =
-        Chunk3ds(0x4D4D)
-            .child(Chunk3ds(0x3D3D).child(Chunk3ds(0x4000).text("x").child(Chunk3ds(0x4100).child(points))))
-            .bytes();
-    return std::string(bytes.begin(), bytes.end());
+    fixture3ds::Writer w;
+    w.chunk(0x4D4D, [&] {
+        w.chunk(0x3D3D, [&] {
+            w.chunk(0x4000, [&] {
+                w.str("x");
+                w.chunk(0x4100, [&] { w.chunk(0x4110, [&] { w.u16(100); }); });
+            });
+        });
+    });
+    return std::string(w.bytes.begin(), w.bytes.end());
 }
 
 TEST(Script3d, LoadAndParseFailuresLeaveTheHeaderOnly) {

@@ -218,8 +218,8 @@ TEST(ElementSlots, MeshFilesAndProjectRoundTrip) {
     const HostSim::MeshData mesh = HostSim::MeshesOf(h.Host()).at(0);
     const HostSim::MeshData again = HostSim::MeshFromJson(HostSim::MeshToJson(mesh));
     EXPECT_EQ(HostSim::MeshToJson(again), HostSim::MeshToJson(mesh));
-    const auto dir = std::filesystem::temp_directory_path() / "tibrova-host-elements-files";
-    std::filesystem::create_directories(dir);
+    const TestSupport::TempDir temp;
+    const auto& dir = temp.Path();
     std::string error;
     ASSERT_TRUE(HostSim::WriteMeshPicture(mesh, (dir / "m.svg").string(), &error)) << error;
     ASSERT_TRUE(HostSim::WriteMeshSurface(mesh, (dir / "m.obj").string(), &error)) << error;

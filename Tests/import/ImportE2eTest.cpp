@@ -42,8 +42,20 @@ std::set<std::string> Outside(const fs::path& home) {
 
 // A model the placement can measure and build from: a small grid of 4 x 4 vertices over 0..30.
 std::string RealModel() {
-    const auto bytes = PlacementTest::Write3ds(PlacementTest::GridTerrain(
-        4, 4, 0, 0, 10, [](double x, double y) { return 10 + 0.1 * x + 0.2 * y; }));
+    fixture3ds::MeshSpec grid;
+    grid.name = "tile0";
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const float x = 10.0f * static_cast<float>(c), y = 10.0f * static_cast<float>(r);
+            grid.vertices.push_back({x, y, 10.0f + 0.1f * x + 0.2f * y});
+        }
+    for (UInt16 r = 0; r < 3; ++r)
+        for (UInt16 c = 0; c < 3; ++c) {
+            const auto i = static_cast<UInt16>(r * 4 + c), j = static_cast<UInt16>(i + 4);
+            grid.faces.push_back({i, static_cast<UInt16>(i + 1), static_cast<UInt16>(j + 1), 7});
+            grid.faces.push_back({i, static_cast<UInt16>(j + 1), j, 7});
+        }
+    const auto bytes = fixture3ds::make_3ds({}, {grid});
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -3,7 +3,7 @@
 
 #include "Hostsim.hpp"
 #include "TerrainImportIni.hpp"
-#include "TerrainSettingsHeap.hpp"
+#include "HostHeapObject.hpp"
 #include "import/ImportFolderScan.hpp"
 
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "ElementModule.hpp"
+#include "Hostsim.hpp"
 #include "InProcessHost.hpp"
 #include "MeshFiles.hpp"
+#include "ModelHelpers.hpp"
 #include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
@@ -23,24 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of its own per test, removed afterwards.
-class Folder {
-public:
-    Folder() {
-        std::random_device rd;
-        path_ =
-            fs::temp_directory_path() / ("tibrova-terrain-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using Folder = TestSupport::TempDir;
+using fixture3ds::MeshSpec;
 
 IO::Location Loc(const std::string& path) {
     return IO::Location(GS::UniString::FromUtf8(path));
@@ -60,8 +46,8 @@ GS::Array<API_Coord> LOutline() {
 }
 
 // A road along y = 20 and a small lake near (55, 22), as triangle strips.
-std::vector<TestMesh> Road() {
-    TestMesh m;
+std::vector<MeshSpec> Road() {
+    MeshSpec m;
     m.name = "road";
     for (int i = 0; i <= 12; ++i) {
         const auto x = static_cast<float>(10 + i * 4.5);
@@ -70,15 +56,15 @@ std::vector<TestMesh> Road() {
     }
     for (std::uint16_t i = 0; i < 12; ++i) {
         const auto a = static_cast<std::uint16_t>(2 * i);
-        m.faces.push_back({a, static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 1)});
+        m.faces.push_back({a, static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 1), 7});
         m.faces.push_back({static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2),
-                           static_cast<std::uint16_t>(a + 3)});
+                           static_cast<std::uint16_t>(a + 3), 7});
     }
     return {m};
 }
 
-std::vector<TestMesh> Lake() {
-    TestMesh m;
+std::vector<MeshSpec> Lake() {
+    MeshSpec m;
     m.name = "lake";
     const int n = 10;
     m.vertices.push_back({30, 60, 95.0f});
@@ -89,7 +75,7 @@ std::vector<TestMesh> Lake() {
     }
     for (std::uint16_t i = 0; i < n; ++i)
         m.faces.push_back(
-            {0, static_cast<std::uint16_t>(1 + i), static_cast<std::uint16_t>(1 + (i + 1) % n)});
+            {0, static_cast<std::uint16_t>(1 + i), static_cast<std::uint16_t>(1 + (i + 1) % n), 7});
     return {m};
 }
 
@@ -99,9 +85,10 @@ struct Files {
     std::string road = folder / "Veg.3ds";
     std::string water = folder / "Vann.3ds";
     Files() {
-        EXPECT_TRUE(Write3dsFile(terrain, GridTerrain(80, 80, 0.0, 0.0, 1.0, Hills, 30)));
-        EXPECT_TRUE(Write3dsFile(road, Road()));
-        EXPECT_TRUE(Write3dsFile(water, Lake()));
+        EXPECT_TRUE(fixture3ds::write_3ds_file(
+            terrain, fixture3ds::make_3ds({}, GridTerrain(80, 80, 0.0, 0.0, 1.0, Hills, 30))));
+        EXPECT_TRUE(fixture3ds::write_3ds_file(road, fixture3ds::make_3ds({}, Road())));
+        EXPECT_TRUE(fixture3ds::write_3ds_file(water, fixture3ds::make_3ds({}, Lake())));
     }
 };
 
@@ -145,8 +132,13 @@ TEST(TerrainGenerator, MissingRoadFileEndsTheTerrain) {
 
 TEST(TerrainGenerator, DamagedModelIsReportedAndAnswersZero) {
     Files f;
-    // The lake cut off in the middle of its vertices.
-    fs::resize_file(f.water, fs::file_size(f.water) / 2);
+    // The lake cut off in the middle of its vertices: after its name, the triangle mesh chunk's
+    // header, the vertex chunk's header and count, five vertices and half of the sixth.
+    const std::string bytes = TestSupport::ReadFile(f.water);
+    const std::size_t name = bytes.find(std::string("lake") + '\0');
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_EQ(bytes.substr(name + 5 + 6, 2), "\x10\x41") << "the vertex chunk follows";
+    fs::resize_file(f.water, name + 5 + 6 + 6 + 2 + 5 * 12 + 6);
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     const Item terrain{Loc(f.terrain)}, water{Loc(f.water)};
     EXPECT_EQ(Place(h, &terrain, nullptr, &water, LOutline()), NoError);

@@ -1,8 +1,13 @@
 // Small models built in the tests.
 #pragma once
 
+#include "Writer3ds.hpp"
+
 #include "reader3ds/Model3ds.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace PlacementTest {
@@ -23,6 +28,45 @@ inline Model3ds ModelOf(std::vector<Mesh3ds> meshes) {
 // One triangle of three vertices: its edges a-b, b-c, c-a.
 inline Model3ds Triangle(Vertex3ds a, Vertex3ds b, Vertex3ds c) {
     return ModelOf({MeshOf({a, b, c}, {{0, 1, 2, 0, NoMaterial3ds}})});
+}
+
+// A grid terrain of nx x ny vertices with spacing `step` from (x0, y0), heights from `height`,
+// cut into meshes of at most `tileRows` rows so that each stays below 65535 vertices.
+template <class F>
+std::vector<fixture3ds::MeshSpec> GridTerrain(int nx, int ny, double x0, double y0, double step, F height,
+                                              int tileRows = 0) {
+    std::vector<fixture3ds::MeshSpec> meshes;
+    const int rows = tileRows > 0 ? tileRows : std::max(1, 65000 / nx - 1);
+    for (int r0 = 0; r0 < ny - 1; r0 += rows) {
+        const int r1 = std::min(ny - 1, r0 + rows);
+        fixture3ds::MeshSpec m;
+        m.name = "tile" + std::to_string(meshes.size());
+        for (int r = r0; r <= r1; ++r)
+            for (int c = 0; c < nx; ++c) {
+                const double x = x0 + c * step, y = y0 + r * step;
+                m.vertices.push_back(
+                    {static_cast<float>(x), static_cast<float>(y), static_cast<float>(height(x, y))});
+            }
+        for (int r = 0; r < r1 - r0; ++r)
+            for (int c = 0; c + 1 < nx; ++c) {
+                const auto i = static_cast<std::uint16_t>(r * nx + c);
+                const auto j = static_cast<std::uint16_t>(i + nx);
+                m.faces.push_back(
+                    {i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(j + 1), 7});
+                m.faces.push_back({i, static_cast<std::uint16_t>(j + 1), j, 7});
+            }
+        meshes.push_back(std::move(m));
+    }
+    return meshes;
+}
+
+// Meshes of plain vertices and faces, written as a whole file by the one 3DS writer.
+using TestMesh = fixture3ds::MeshSpec;
+
+inline std::vector<UInt8> Write3ds(const std::vector<TestMesh>& meshes) { return fixture3ds::make_3ds({}, meshes); }
+
+inline bool Write3dsFile(const std::string& path, const std::vector<TestMesh>& meshes) {
+    return fixture3ds::write_3ds_file(path, Write3ds(meshes));
 }
 
 } // namespace PlacementTest

@@ -5,7 +5,6 @@
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
 #include "ShellModule.hpp"
-#include "Writer3ds.hpp"
 
 #include "placement/TerrainGenerator.hpp"
 #include "placement/TerrainShape.hpp"

@@ -2,7 +2,7 @@
 // the same project, selections without terrain or of only the drawing, packages without
 // orthophoto, projects without a library of kind 4, and the failure of every host call it makes.
 #include "InProcessHost.hpp"
-#include "Writer3ds.hpp"
+#include "ModelHelpers.hpp"
 
 #include "AttributesModule.hpp"
 #include "ElementModule.hpp"

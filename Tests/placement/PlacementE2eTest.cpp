@@ -1,7 +1,7 @@
 // The placement end to end: hostsim runs the Import command on a small package in its import
 // folder, a script confirms the two dialogs, and `show` gives what the import left in the project.
 #include "Hostsim.hpp"
-#include "Writer3ds.hpp"
+#include "ModelHelpers.hpp"
 
 #include <gtest/gtest.h>
 

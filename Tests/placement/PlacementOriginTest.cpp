@@ -1,6 +1,6 @@
 #include "InProcessHost.hpp"
 #include "ShellModule.hpp"
-#include "Writer3ds.hpp"
+#include "ModelHelpers.hpp"
 
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"

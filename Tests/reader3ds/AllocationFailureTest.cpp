@@ -6,7 +6,7 @@
 #include "CaptureSink.hpp"
 #include "Writer3ds.hpp"
 
-#include "FailingAllocator.hpp"
+#include "FailureLoops.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +37,14 @@ TEST(AllocationFailure3ds, EveryFailedAllocationEndsTheParseWithItsTraceLines) {
     ASSERT_EQ(whole.meshes.size(), 2u);
     ASSERT_EQ(whole.materials.size(), 2u);
 
-    bool reached_the_end = false;
-    for (long nth = 0; nth < 100000 && !reached_the_end; ++nth) {
+    const long allocations = TestSupport::ForEachAllocationFailure([&](long nth, auto failing) {
         Model3ds model;
         CaptureSink sink;
         sink.lines.reserve(4096); // the sink's own growth stays out of the count
-        TestSupport::FailAllocationAfter(nth);
-        const bool parsed = parse_3ds(model, bytes, &sink);
-        TestSupport::FailAllocationAfter(-1);
-        reached_the_end = !TestSupport::AllocationFailureInjected();
-        if (reached_the_end) {
+        bool parsed = false;
+        if (!failing([&] { parsed = parse_3ds(model, bytes, &sink); })) {
             EXPECT_TRUE(parsed) << "allocation " << nth;
-            EXPECT_GT(nth, 20) << "the parse allocates for every mesh, material and trace line";
-            break;
+            return;
         }
         EXPECT_FALSE(parsed) << "allocation " << nth;
         ASSERT_GE(sink.lines.size(), 2u) << "allocation " << nth;
@@ -63,8 +58,9 @@ TEST(AllocationFailure3ds, EveryFailedAllocationEndsTheParseWithItsTraceLines) {
         ASSERT_LE(model.materials.size(), whole.materials.size());
         for (std::size_t i = 0; i < model.materials.size(); ++i)
             EXPECT_EQ(model.materials[i].name, whole.materials[i].name);
-    }
-    EXPECT_TRUE(reached_the_end);
+    });
+    EXPECT_NE(allocations, -1) << "some run reaches the end";
+    EXPECT_GT(allocations, 20) << "the parse allocates for every mesh, material and trace line";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "reader3ds/ByteReader.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "u32 at an offset that wraps in 32 bits", {1, 2, 3, 4}, 4, 0xFFFFFFFE, false, 0},
                       FixedReadCase{"u16 at the largest offset", {1, 2, 3, 4}, 2, 0xFFFFFFFF, false, 0},
                       FixedReadCase{"u8 on an empty vector", {}, 1, 0, false, 0},
-                      FixedReadCase{"u32 on an empty vector", {}, 4, 0, false, 0}));
+                      FixedReadCase{"u32 on an empty vector", {}, 4, 0, false, 0}),
+                         TestSupport::NameBy<&FixedReadCase::what>());
 
 TEST(ByteReader3ds, FloatIsTheU32BitsAsSinglePrecision) {
     const Bytes bytes = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0xC0, 0xFF};
@@ -137,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"offset at the end", {'a', 0}, 2, false, "", 2},
                       StringCase{"offset past the end", {'a', 0}, 7, false, "", 7},
                       StringCase{"empty vector", {}, 0, false, "", 0},
-                      StringCase{"high bytes are kept", {0xC3, 0xB8, 0xFF, 0}, 0, true, "\xC3\xB8\xFF", 4}));
+                      StringCase{"high bytes are kept", {0xC3, 0xB8, 0xFF, 0}, 0, true, "\xC3\xB8\xFF", 4}),
+                         TestSupport::NameBy<&StringCase::what>());
 
 TEST(ByteReader3ds, DestroyedThroughTheBase) {
     const Bytes bytes = {1};

@@ -1,5 +1,7 @@
 #include "reader3ds/ChunkNames.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x0012, "CHUNK_LIN_COLOR_24"}, NameCase{0x0013, "CHUNK_LIN_COLOR_F"},
                       NameCase{0x0030, "CHUNK_INT_PERCENTAGE"}, NameCase{0x0031, "CHUNK_FLOAT_PERCENTAGE"},
                       NameCase{0xF150, "CHUNK_SMOOTH_GROUP_ENTRY"}, NameCase{0xD500, "CHUNK_P_PROC_DATA"},
-                      NameCase{0x0C3C, "CHUNK_C_SXP_SELFI_MASKDATA"}, NameCase{0xC23D, "CHUNK_CMAGIC"}));
+                      NameCase{0x0C3C, "CHUNK_C_SXP_SELFI_MASKDATA"}, NameCase{0xC23D, "CHUNK_CMAGIC"}),
+                         TestSupport::NameBy<&NameCase::name>());
 
 TEST(ChunkNames3ds, EmptyTableKnowsNothingAndRefillIsIdempotent) {
     const std::size_t rows = chunk_name_table.size();

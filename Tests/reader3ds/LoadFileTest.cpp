@@ -4,6 +4,8 @@
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -24,26 +26,8 @@ Bytes pattern(std::size_t n) {
 
 class LoadFile3ds : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A parameterised test's name holds "/"; the folder is one level under the temporary
-        // folder all the same, so that removing it leaves nothing behind.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        dir_ = fs::temp_directory_path() /
-               ("reader3ds-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                name);
-        fs::create_directories(dir_);
-        PlatformControl::ClearFaults();
-    }
-    void TearDown() override {
-        PlatformControl::ClearFaults();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        EXPECT_EQ(dir_.parent_path(), fs::temp_directory_path());
-        EXPECT_FALSE(fs::exists(dir_));
-    }
+    void SetUp() override { PlatformControl::ClearFaults(); }
+    void TearDown() override { PlatformControl::ClearFaults(); }
     // Writes the file and answers its location and its path text.
     IO::Location write(const Bytes& content, std::string* path_text = nullptr) {
         const fs::path path = dir_ / "model.3ds";
@@ -54,7 +38,8 @@ protected:
             *path_text = path.string();
         return IO::Location(GS::UniString(path.string().c_str()));
     }
-    fs::path dir_;
+    TestSupport::TempDir temp_; // a folder of its own, whatever the test's name holds
+    fs::path dir_ = temp_.Path();
     TestSupport::InProcessHost host_{std::vector<HostSim::ModuleDef>{}};
 };
 
@@ -73,7 +58,8 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
 
 // Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
 INSTANTIATE_TEST_SUITE_P(LoadFile3ds, LoadFileSizes,
-                         ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000));
+                         ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000),
+                         TestSupport::NameByValue());
 
 struct FaultCase {
     const char* what;
@@ -149,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"File::ReadBin", "", 3, NoError, 0},
                   FileEndedEarly3ds,
                   512,
-                  "3ds (%s) file read error totalRead: 512 out of 1000"}));
+                  "3ds (%s) file read error totalRead: 512 out of 1000"}),
+                         TestSupport::NameBy<&FaultCase::what>());
 
 TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
     Bytes bytes;

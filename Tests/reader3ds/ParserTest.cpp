@@ -3,6 +3,8 @@
 #include "CaptureSink.hpp"
 #include "Writer3ds.hpp"
 
+#include "ParamNames.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Parser3ds, EmptyResults,
                                            EmptyCase{"another first chunk", other_first_chunk()},
                                            EmptyCase{"main chunk of size 0", main_with_size(0)},
                                            EmptyCase{"main chunk of size 5", main_with_size(5)},
-                                           EmptyCase{"main chunk of size 6", main_with_size(6)}));
+                                           EmptyCase{"main chunk of size 6", main_with_size(6)}),
+                         TestSupport::NameBy<&EmptyCase::what>());
 
 TEST(Parser3ds, GroupNamingALaterMaterialFailsAndKeepsWhatCameBefore) {
     MeshSpec bad = two_triangles("Bad");
@@ -274,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The count and indices are read from the bytes after the chunk when it is short;
                       // here the group is the last chunk, so they are missing.
                       GroupCase{"count missing", {'M', 0}, false},
-                      GroupCase{"name without zero up to the end", {'M', 'M'}, false}));
+                      GroupCase{"name without zero up to the end", {'M', 'M'}, false}),
+                         TestSupport::NameBy<&GroupCase::what>());
 
 TEST(Parser3ds, MaterialIndexThatAFaceCannotHoldFailsLikeAnUnknownName) {
     // The file's material "X" becomes index 0xFFFE or 0xFFFF after the materials the model held.
@@ -340,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"two floats: the last", {{0x0010, kA}, {0x0010, kB}}, kB},
                       ColourCase{"two linear: the last", {{0x0013, kA}, {0x0012, kBytes}}, kBytes},
                       ColourCase{"bytes divided by 255", {{0x0011, kBytes}}, kBytes},
-                      ColourCase{"no colour sub-chunk: black", {}, {0.0f, 0.0f, 0.0f}}));
+                      ColourCase{"no colour sub-chunk: black", {}, {0.0f, 0.0f, 0.0f}}),
+                         TestSupport::NameBy<&ColourCase::what>());
 
 Bytes material_with_percentages(const std::vector<std::pair<UInt16, float>>& values) {
     Writer w;
@@ -380,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentCase{"float 0.45", {{0x0031, 0.45f}}, 0.45f},
                       PercentCase{"int then float", {{0x0030, 10.0f}, {0x0031, 0.75f}}, 0.75f},
                       PercentCase{"float then int", {{0x0031, 0.75f}, {0x0030, 10.0f}}, 0.1f},
-                      PercentCase{"neither", {{0x0032, 3.0f}}, 0.0f}));
+                      PercentCase{"neither", {{0x0032, 3.0f}}, 0.0f}),
+                         TestSupport::NameBy<&PercentCase::what>());
 
 TEST(Parser3ds, MaterialWithoutChunksHasItsInitialValues) {
     Writer w;

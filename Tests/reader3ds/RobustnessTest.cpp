@@ -2,6 +2,7 @@
 // false or a partial model, never a crash, a hang or a read out of bounds (run under ASan + UBSan).
 #include "reader3ds/Parser3ds.hpp"
 
+#include "FailureLoops.hpp"
 #include "Writer3ds.hpp"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,7 @@ TEST(Robustness3ds, EveryTruncationGivesFalseOrAPartOfTheModel) {
         Model3ds complete;
         ASSERT_TRUE(parse_3ds(complete, whole, nullptr));
         const Counts all = counts(complete);
-        for (std::size_t n = 0; n < whole.size(); ++n) {
-            const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+        TestSupport::ForEachPrefix(whole, [&](const Bytes& cut, std::size_t n) {
             Model3ds model;
             parse_3ds(model, cut, nullptr);
             const Counts got = counts(model);
@@ -70,7 +70,7 @@ TEST(Robustness3ds, EveryTruncationGivesFalseOrAPartOfTheModel) {
             // Arrays are read from the bytes that remain, so a truncation never adds entries.
             EXPECT_LE(got.vertices, all.vertices) << "cut at " << n;
             EXPECT_LE(got.faces, all.faces) << "cut at " << n;
-        }
+        });
     }
 }
 

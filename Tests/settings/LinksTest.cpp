@@ -1,9 +1,11 @@
 // The Help actions hand links and the user guide to the system's default handler; a
 // recording stand-in for xdg-open, first on PATH, shows what was handed over.
-#include "HelpAbout.hpp"
+#include "HostHeapObject.hpp"
+#include "LinkCommands.hpp"
 #include "OpenRecorder.hpp"
 #include "SettingsFixture.hpp"
-#include "TerrainSettingsHeap.hpp"
+
+#include "ParamNames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Links, UserGuideNames,
                                            GuideCase{"Brukerveiledning ø.pdf", true}, GuideCase{"", false},
                                            GuideCase{".", false}, GuideCase{"..", false},
                                            GuideCase{"../secret.pdf", false}, GuideCase{"a/b.pdf", false},
-                                           GuideCase{"a\\b.pdf", false}));
+                                           GuideCase{"a\\b.pdf", false}),
+                         TestSupport::NameBy<&GuideCase::name>());
 
 TEST_F(Links, TheWebLinksAreHandedOverAsTheyAre) {
     std::snprintf(links->help_youtube_videos, sizeof links->help_youtube_videos,

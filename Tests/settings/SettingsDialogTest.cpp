@@ -1,9 +1,11 @@
 // The Terrain Import Settings callback and its item map, with a dialog manager that keeps
 // the item values.
+#include "HostHeapObject.hpp"
 #include "SettingsFixture.hpp"
 #include "TerrainSettings.hpp"
-#include "TerrainSettingsHeap.hpp"
 #include "TerrainSettingsItems.hpp"
+
+#include "ParamNames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(SettingsDialog, Mirroring,
                          ::testing::Values(MirrorCase{48, 76}, MirrorCase{76, 48}, MirrorCase{32, 60},
                                            MirrorCase{59, 87}, MirrorCase{87, 59}, MirrorCase{108, 109},
                                            MirrorCase{109, 108}, MirrorCase{88, 0}, MirrorCase{101, 0},
-                                           MirrorCase{110, 0}, MirrorCase{25, 0}));
+                                           MirrorCase{110, 0}, MirrorCase{25, 0}),
+                         TestSupport::NameBy<&MirrorCase::changed>());
 
 TEST_F(SettingsDialog, ClosingReadsEditsForPensAndPopupsForSurfacesAndLayers) {
     Send(DG_MSG_INIT);

@@ -1,6 +1,8 @@
 #include "TerrainImportIni.hpp"
+#include "HostHeapObject.hpp"
 #include "SettingsFixture.hpp"
-#include "TerrainSettingsHeap.hpp"
+
+#include "ParamNames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(TerrainImportIni, IncludeValues,
                                            ValueCase{"include_terrain", "7abc", 7},
                                            ValueCase{"include_terrain", "2147483647", 2147483647},
                                            ValueCase{"include_terrain", "2147483648", 0},
-                                           ValueCase{"include_terrain", "-99999999999999999999", 0}));
+                                           ValueCase{"include_terrain", "-99999999999999999999", 0}),
+                         TestSupport::NameBy<&ValueCase::value>());
 
 class AttributeValues : public ::testing::TestWithParam<ValueCase> {};
 
@@ -140,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"pen_roads", " 12", 12}, ValueCase{"pen_roads", "abc", 1},
                       ValueCase{"pen_roads", "32767", 32767}, ValueCase{"pen_roads", "-32768", -32768},
                       ValueCase{"pen_roads", "32768", 1}, ValueCase{"pen_roads", "-32769", 1},
-                      ValueCase{"pen_roads", "+", 1}));
+                      ValueCase{"pen_roads", "+", 1}),
+                         TestSupport::NameBy<&ValueCase::value>());
 
 TEST(TerrainImportIni, LaterDuplicateKeysWin) {
     World w;
@@ -183,7 +187,8 @@ TEST_P(UnusableFolderValues, FallBackToTheDefaultFolder) {
 
 // Odd length, characters that are not hex digits, a decoded NUL byte.
 INSTANTIATE_TEST_SUITE_P(TerrainImportIni, UnusableFolderValues,
-                         ::testing::Values("4B6", "4G617274", "4B00617274", "00", "  ", "4B-1"));
+                         ::testing::Values("4B6", "4G617274", "4B00617274", "00", "  ", "4B-1"),
+                         TestSupport::NameByValue());
 
 TEST(TerrainImportIni, HexFormOfAFolder) {
     char out[64];

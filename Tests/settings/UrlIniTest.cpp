@@ -1,6 +1,6 @@
 #include "UrlIni.hpp"
+#include "HostHeapObject.hpp"
 #include "SettingsFixture.hpp"
-#include "TerrainSettingsHeap.hpp"
 
 #include <gtest/gtest.h>
 

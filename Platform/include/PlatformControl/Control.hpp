@@ -31,6 +31,8 @@ PLATFORM_EXPORT void ClearFaults();
 PLATFORM_EXPORT std::optional<FaultRule> CheckFault(std::string_view op, std::string_view path = {});
 // Parses "op[@n][#path]=code[,bytes]" (code decimal or 0x hex); false when malformed.
 PLATFORM_EXPORT bool ParseFault(const std::string& spec, FaultRule* rule, std::string* error);
+// The operations of the platform layer that a fault can be set on; CheckFault takes only these.
+PLATFORM_EXPORT const std::vector<std::string>& FaultOperations();
 
 // Every line the platform layer has to say goes through one sink: channel "debug" (DBPrintf),
 // "beep", "console", "io" and the like. Without a sink, debug lines go to standard error.

@@ -1,4 +1,4 @@
-// Links, Help and About: the web shop, support, the Help dialog (32503, Norwegian 32523) with
+// The four link commands: the web shop, support, the Help dialog (32503, Norwegian 32523) with
 // its three actions, and the About dialog (32504, Norwegian 32524).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "gdl/Geometry.hpp"
+#include "gdl/FaceNormals.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,13 @@
-// A small 3DS writer for fixtures of the tests, the bench and the fuzz seeds: chunks with sizes
-// patched at their end, and whole models from plain descriptions.
+// The one 3DS writer of the tests, the bench and the fuzz seeds: chunks with sizes patched at
+// their end, whole files from plain descriptions (make_3ds) or from a reader's model (model_3ds),
+// and writing them to a file.
 #pragma once
 
 #include "reader3ds/Model3ds.hpp"
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +196,82 @@ inline MeshSpec make_box(const std::string& name, float x, float y, float size, 
         g.faces.push_back(i);
     m.groups.push_back(g);
     return m;
+}
+
+// A reader's model as a file, colours as float chunks, one material group per used material and
+// meshes named "mesh0", "mesh1" ...: reading it gives the model back.
+inline std::vector<UInt8> model_3ds(const Model3ds& model) {
+    Writer w;
+    auto colour = [&](UInt16 id, const std::array<float, 3>& c) {
+        w.chunk(id, [&] { w.chunk(0x0010, [&] { w.f32(c[0]).f32(c[1]).f32(c[2]); }); });
+    };
+    w.chunk(0x4D4D, [&] {
+        w.chunk(0x3D3D, [&] {
+            for (const Material3ds& m : model.materials) {
+                w.chunk(0xAFFF, [&] {
+                    w.chunk(0xA000, [&] { w.str(m.name); });
+                    colour(0xA010, m.ambient);
+                    colour(0xA020, m.diffuse);
+                    colour(0xA030, m.specular);
+                    if (!m.texture_map.file_name.empty())
+                        w.chunk(0xA200, [&] {
+                            w.chunk(0xA300, [&] { w.str(m.texture_map.file_name); });
+                            w.chunk(0xA354, [&] { w.f32(m.texture_map.u_scale); });
+                            w.chunk(0xA356, [&] { w.f32(m.texture_map.v_scale); });
+                            w.chunk(0xA35C, [&] { w.f32(m.texture_map.angle); });
+                        });
+                });
+            }
+            for (std::size_t k = 0; k < model.meshes.size(); ++k) {
+                const Mesh3ds& mesh = model.meshes[k];
+                w.chunk(0x4000, [&] {
+                    w.str("mesh" + std::to_string(k));
+                    w.chunk(0x4100, [&] {
+                        w.chunk(0x4110, [&] {
+                            w.u16(static_cast<UInt16>(mesh.vertices.size()));
+                            for (const auto& v : mesh.vertices)
+                                w.f32(v.x).f32(v.y).f32(v.z);
+                        });
+                        w.chunk(0x4120, [&] {
+                            w.u16(static_cast<UInt16>(mesh.faces.size()));
+                            for (const auto& f : mesh.faces)
+                                w.u16(f.a).u16(f.b).u16(f.c).u16(f.flags);
+                            for (std::size_t mi = 0; mi < model.materials.size(); ++mi) {
+                                std::vector<UInt16> group;
+                                for (std::size_t i = 0; i < mesh.faces.size(); ++i)
+                                    if (mesh.faces[i].material == mi)
+                                        group.push_back(static_cast<UInt16>(i));
+                                if (group.empty())
+                                    continue;
+                                w.chunk(0x4130, [&] {
+                                    w.str(model.materials[mi].name).u16(static_cast<UInt16>(group.size()));
+                                    for (UInt16 i : group)
+                                        w.u16(i);
+                                });
+                            }
+                        });
+                        if (!mesh.tex_coords.empty())
+                            w.chunk(0x4140, [&] {
+                                w.u16(static_cast<UInt16>(mesh.tex_coords.size()));
+                                for (const auto& t : mesh.tex_coords)
+                                    w.f32(t.u).f32(t.v);
+                            });
+                    });
+                });
+            }
+        });
+    });
+    return std::move(w.bytes);
+}
+
+inline bool write_3ds_file(const std::string& path, const std::vector<UInt8>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+inline void write_model_file(const std::string& path, const Model3ds& model) {
+    write_3ds_file(path, model_3ds(model));
 }
 
 } // namespace fixture3ds

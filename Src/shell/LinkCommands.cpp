@@ -1,11 +1,11 @@
-#include "HelpAbout.hpp"
+#include "LinkCommands.hpp"
 
 #include "CommandSet.hpp"
 #include "ErrorNames.hpp"
+#include "HostHeapObject.hpp"
 #include "Language.hpp"
 #include "Report.hpp"
 #include "ShellCommands.hpp"
-#include "TerrainSettingsHeap.hpp"
 
 #include <cstdio>
 
