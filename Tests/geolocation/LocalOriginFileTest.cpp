@@ -2,6 +2,7 @@
 #include "import/LocalOriginFile.hpp"
 
 #include "Hostsim.hpp"
+#include "PlatformControl/Control.hpp"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,37 @@ TEST(LocalOriginFile, FileIsOpenedThroughTheHostFileLibraryWhateverItsPath) {
     EXPECT_FALSE(ReadLocalOriginFile(IO::Location(), &none));
     EXPECT_FALSE(ReadLocalOriginFile(IO::Location(GS::UniString::FromUtf8(folder + "/missing.txt")), &none));
     EXPECT_FALSE(none.HasAny());
+}
+
+TEST(LocalOriginFile, ReadFailureKeepsThePiecesBeforeIt) {
+    TestSupport::TempDir dir;
+    const std::string path = dir / "Lokalt nullpunkt.txt";
+    // The first block of the read ends inside the padding; the zone comes after it.
+    TestSupport::WriteFile(path, "Global lat: 59.5\n" + std::string(5000, ' ') + "\nSone: 32\n");
+    const IO::Location location(GS::UniString::FromUtf8(path));
+    struct Case {
+        const char* fault;
+        bool opened;
+        bool latitude;
+        bool zone;
+    } cases[] = {{"", true, true, true},
+                 {"File::ReadBin@2=0x81010105", true, true, false},
+                 {"File::ReadBin@1=0x81010105,10", true, false, false},
+                 {"File::Open=0x81010105", false, false, false}};
+    for (const Case& c : cases) {
+        PlatformControl::ClearFaults();
+        if (c.fault[0] != '\0') {
+            PlatformControl::FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(PlatformControl::ParseFault(c.fault, &rule, &error)) << error;
+            PlatformControl::AddFault(rule);
+        }
+        LocalOriginKeys keys;
+        EXPECT_EQ(ReadLocalOriginFile(location, &keys), c.opened) << c.fault;
+        EXPECT_EQ(keys.latitude.has_value(), c.latitude) << c.fault;
+        EXPECT_EQ(keys.zone.has_value(), c.zone) << c.fault;
+    }
+    PlatformControl::ClearFaults();
 }
 
 } // namespace
