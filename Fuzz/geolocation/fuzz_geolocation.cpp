@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (ReadLocalOriginNumber(bytes, &number) && !std::isfinite(number))
         std::abort();
 
-    static const std::string path = "/tmp/fuzz_localorigin_" + std::to_string(::getpid()) + ".txt";
+    static const std::string path = "/tmp/fuzz_geolocation_" + std::to_string(::getpid()) + ".txt";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
