@@ -4,10 +4,11 @@
 #include "placement/DrawingSteps.hpp"
 
 #include "API/ElementClient.hpp"
-#include "FakeHost.hpp"
 #include "GS/Memory.hpp"
 #include "Hostsim.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,15 +124,14 @@ class DrawingPlacementTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_log = &log;
-        host.Set(API::Slot::ElementGetDefaults, reinterpret_cast<API::FuncPtr>(&Defaults));
-        host.Set(API::Slot::ElementCreate, reinterpret_cast<API::FuncPtr>(&Create));
-        host.Set(API::Slot::MemoRelease, reinterpret_cast<API::FuncPtr>(&ReleaseMemo));
-        host.Set(API::Slot::UndoableCommand, reinterpret_cast<API::FuncPtr>(&Undoable));
-        PlatformControl::BeginTracking();
+        host.SetSlot(API::Slot::ElementGetDefaults, reinterpret_cast<API::FuncPtr>(&Defaults));
+        host.SetSlot(API::Slot::ElementCreate, reinterpret_cast<API::FuncPtr>(&Create));
+        host.SetSlot(API::Slot::MemoRelease, reinterpret_cast<API::FuncPtr>(&ReleaseMemo));
+        host.SetSlot(API::Slot::UndoableCommand, reinterpret_cast<API::FuncPtr>(&Undoable));
     }
     void TearDown() override {
         PlatformControl::ClearFaults();
-        EXPECT_TRUE(PlatformControl::EndTracking().Clean());
+        EXPECT_TRUE(host.MemoryProblems().empty());
         EXPECT_EQ(log.memoReleases, static_cast<int>(log.defaults.size())) << "one memo release per element";
         g_log = nullptr;
     }
@@ -147,7 +147,7 @@ protected:
     }
 
     TestSupport::TempDir dir;
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host{{HostSim::ShellModule()}};
     ElementLog log;
 };
 
@@ -245,7 +245,8 @@ TEST_F(DrawingPlacementTest, RefusedElementIsReportedAndTheNextOneIsPlaced) {
     Place(Line(0, 0, 1, 1) + Line(0, 0, 2, 2));
     ASSERT_EQ(log.made.size(), 1u);
     ExpectPoints(log.made[0], {{0, 0}, {2, 2}});
-    EXPECT_EQ(host.reports, std::vector<std::string>{"Error while placing TIBROVA geometries: -2130313112"});
+    EXPECT_EQ(host.Reports(),
+              std::vector<std::string>{"Error while placing TIBROVA geometries: -2130313112"});
 }
 
 TEST_F(DrawingPlacementTest, MeshVerticesAreReportedAndTheNextEntityIsPlaced) {
@@ -253,7 +254,7 @@ TEST_F(DrawingPlacementTest, MeshVerticesAreReportedAndTheNextEntityIsPlaced) {
     Place("0\nPOLYLINE\n70\n16\n71\n1\n72\n1\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n" +
           Line(0, 0, 3, 3));
     ASSERT_EQ(log.made.size(), 1u);
-    EXPECT_EQ(host.reports, std::vector<std::string>{"MVertices in 2D object."});
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"MVertices in 2D object."});
 }
 
 TEST_F(DrawingPlacementTest, TextWhoseContentCannotBeHadIsNotPlacedNorReported) {
@@ -265,7 +266,7 @@ TEST_F(DrawingPlacementTest, TextWhoseContentCannotBeHadIsNotPlacedNorReported) 
     Place("0\nTEXT\n10\n6\n20\n7\n1\nx\n" + Line(0, 0, 1, 1));
     ASSERT_EQ(log.made.size(), 1u);
     EXPECT_EQ(log.made[0].type, API::ElementType::Line);
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host.Reports().empty());
 }
 
 TEST_F(DrawingPlacementTest, ExceptionInTheBodyIsReportedAndAnsweredWithItsCode) {
@@ -273,7 +274,7 @@ TEST_F(DrawingPlacementTest, ExceptionInTheBodyIsReportedAndAnsweredWithItsCode)
     Place(Line(0, 0, 1, 1) + Line(0, 0, 2, 2));
     EXPECT_TRUE(log.made.empty());
     EXPECT_EQ(log.bodyResults, std::vector<GSErrCode>{API::APIERR_MEMFULL});
-    EXPECT_EQ(host.reports,
+    EXPECT_EQ(host.Reports(),
               std::vector<std::string>{"Tibrova / PlaceDxfEntities# exception: std::bad_alloc"});
 }
 
@@ -285,7 +286,7 @@ TEST_F(DrawingPlacementTest, UnreadableDrawingsPlaceNothing) {
     Place(Insert("nowhere", 0, 0));
     EXPECT_TRUE(log.made.empty());
     EXPECT_TRUE(log.bodyResults.empty());
-    EXPECT_EQ(host.reports, std::vector<std::string>{"unknown reference"});
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"unknown reference"});
 }
 
 // Documents built in code, for what no readable drawing holds.
@@ -356,9 +357,9 @@ TEST_F(DrawingPlacementTest, ResultsOfEntitiesAndInserts) {
         {ofOuter.get(), -1, {"No block in insert command"}},
     };
     for (const Case& c : cases) {
-        host.reports.clear();
+        host.ClearReports();
         EXPECT_EQ(PlaceDxfEntity(*c.entity, 9, zero), c.result);
-        EXPECT_EQ(host.reports, c.reports);
+        EXPECT_EQ(host.Reports(), c.reports);
     }
     // The outer INSERT placed its first block's line and the failing block's first line only.
     std::vector<double> starts;

@@ -5,13 +5,16 @@
 #include "import/OverwriteDialog.hpp"
 
 #include "API/GeoClient.hpp"
-#include "FakeHost.hpp"
+#include "GeoModule.hpp"
 #include "Hostsim.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Dialogs.hpp"
 #include "RS/Resources.hpp"
+#include "ShellModule.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,38 +156,6 @@ TEST(OverwriteConfirmDialog, ResourcesInBothLanguages) {
     RS::UnloadModule(module);
 }
 
-// The host's side for ImportGeoLocation: the location record, its get and set, the language and
-// a user who answers the question.
-struct GeoHost {
-    API::GeoLocationRecord project = ProjectLocation(0.0, 0.0);
-    std::optional<GSErrCode> getFailure;
-    std::string language = "ENG";
-    int gets = 0;
-    int sets = 0;
-};
-GeoHost* g_geo = nullptr;
-
-GSErrCode GeoEnvironment(API::HostToken, UInt32 code, void* p1, void*, void*) {
-    if (code == API::FourCC("APPL")) {
-        static_cast<API::ApplicationInfoRecord*>(p1)->languageCode = GS::UniString::FromUtf8(g_geo->language);
-        return NoError;
-    }
-    auto* record = static_cast<API::GeoLocationRecord*>(p1);
-    if (code == API::GeoLocationGet) {
-        ++g_geo->gets;
-        if (g_geo->getFailure)
-            return *g_geo->getFailure;
-        *record = g_geo->project;
-        return NoError;
-    }
-    if (code == API::GeoLocationSet) {
-        ++g_geo->sets;
-        g_geo->project = *record;
-        return NoError;
-    }
-    return API::APIERR_BADPARS;
-}
-
 // A user in front of the dialog: opens it, clicks one item, and the dialog closes on an answer 1.
 class ClickingUser : public PlatformControl::DialogDriver {
 public:
@@ -211,26 +182,31 @@ public:
     }
 };
 
+// The geographic location step against the host's shell and geographic-location modules.
 class ImportGeoLocationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_geo = &geo;
-        host.Set(API::Slot::Environment, reinterpret_cast<API::FuncPtr>(&GeoEnvironment));
-        PlatformControl::SetDialogDriver(&user);
-    }
-    void TearDown() override {
-        PlatformControl::SetDialogDriver(nullptr);
-        g_geo = nullptr;
-    }
+    void SetUp() override { PlatformControl::SetDialogDriver(&user); }
+    void TearDown() override { PlatformControl::SetDialogDriver(nullptr); }
     IO::Location File(const std::string& text) {
         const std::string path = dir / "Lokalt nullpunkt.txt";
         TestSupport::WriteFile(path, text);
         return IO::Location(GS::UniString::FromUtf8(path));
     }
+    static std::unique_ptr<TestSupport::InProcessHost> MakeHost(std::vector<std::string> sets = {},
+                                                                const std::string& language = "ENG") {
+        return std::make_unique<TestSupport::InProcessHost>(
+            std::vector<HostSim::ModuleDef>{HostSim::ShellModule(), HostSim::GeoModule()}, std::move(sets),
+            std::vector<std::string>{language});
+    }
+    // The host's log lines of one code.
+    static int Calls(TestSupport::InProcessHost& host, const std::string& code) {
+        int n = 0;
+        for (const std::string& line : host.Log("host"))
+            n += line.rfind(code + " ", 0) == 0 ? 1 : 0;
+        return n;
+    }
 
     TestSupport::TempDir dir;
-    TestSupport::FakeHost host;
-    GeoHost geo;
     ClickingUser user;
 };
 
@@ -238,17 +214,23 @@ const char kFullFile[] = "Global lat: 59.9127\nGlobal lon: 10.7461\nGlobalt null
                          "Globalt nullpunkt \xC3\xB8st: 100.5\nKoordinatsystem: EUREF89\nSone: 32\n";
 
 TEST_F(ImportGeoLocationTest, ProjectWithoutLocationIsWrittenWithoutAQuestion) {
-    geo.project = ProjectLocation(0.000005, 0.0);
+    auto host = MakeHost({"geo.latitude=0.000005", "geo.longitude=-0.000009"});
     ImportGeoLocation(File(kFullFile));
     EXPECT_TRUE(user.opened.empty());
-    EXPECT_EQ(geo.sets, 1);
-    EXPECT_EQ(geo.project.latitude, 59.9127);
-    EXPECT_EQ(geo.project.longitude, 10.7461);
-    EXPECT_EQ(geo.project.offsetEast, -100.5);
-    EXPECT_EQ(geo.project.surveyEast, 100.5);
-    EXPECT_EQ(geo.project.offsetNorth, -6643000.0);
-    EXPECT_EQ(geo.project.zone.ToUtf8(), "32");
-    EXPECT_EQ(geo.project.altitude, 6.0);
+    EXPECT_EQ(Calls(*host, "GGEO"), 1);
+    EXPECT_EQ(Calls(*host, "SGEO"), 1);
+    const API::GeoLocationRecord project = HostSim::GeoLocationOf(host->Host());
+    EXPECT_EQ(project.latitude, 59.9127);
+    EXPECT_EQ(project.longitude, 10.7461);
+    EXPECT_EQ(project.offsetEast, -100.5);
+    EXPECT_EQ(project.surveyEast, 100.5);
+    EXPECT_EQ(project.offsetNorth, -6643000.0);
+    EXPECT_EQ(project.surveyNorth, 6643000.0);
+    EXPECT_EQ(project.gridName.ToUtf8(), "EUREF89");
+    EXPECT_EQ(project.geodeticDatum.ToUtf8(), "EUREF89");
+    EXPECT_EQ(project.zone.ToUtf8(), "32");
+    EXPECT_TRUE(host->Reports().empty());
+    EXPECT_TRUE(host->MemoryProblems().empty());
 }
 
 TEST_F(ImportGeoLocationTest, YesWritesNoOrClosingWritesNothingAtAll) {
@@ -260,42 +242,46 @@ TEST_F(ImportGeoLocationTest, YesWritesNoOrClosingWritesNothingAtAll) {
     } cases[] = {
         {1, "ENG", 32510, true}, {2, "ENG", 32510, false}, {0, "NOR", 32530, false}, {1, "NOR", 32530, true}};
     for (const Case& c : cases) {
-        geo = GeoHost{};
-        geo.project = ProjectLocation(0.00002, 0.0);
-        geo.language = c.language;
+        auto host = MakeHost({"geo.latitude=0.00002"}, c.language);
         user.click = c.click;
         user.opened.clear();
         ImportGeoLocation(File(kFullFile));
         EXPECT_EQ(user.opened, std::vector<Int16>{c.dialog});
-        EXPECT_EQ(geo.sets, c.written ? 1 : 0);
-        EXPECT_EQ(geo.project.latitude, c.written ? 59.9127 : 0.00002);
-        EXPECT_EQ(geo.project.zone.ToUtf8(), c.written ? "32" : "zone");
+        EXPECT_EQ(Calls(*host, "SGEO"), c.written ? 1 : 0);
+        const API::GeoLocationRecord project = HostSim::GeoLocationOf(host->Host());
+        EXPECT_EQ(project.latitude, c.written ? 59.9127 : 0.00002);
+        EXPECT_EQ(project.zone.ToUtf8(), c.written ? "32" : "");
     }
 }
 
 TEST_F(ImportGeoLocationTest, TextKeysAloneNeverAsk) {
-    geo.project = ProjectLocation(59.0, 10.0);
+    auto host = MakeHost({"geo.latitude=59", "geo.longitude=10"});
     ImportGeoLocation(File("Sone: 33\nKartprojeksjon: UTM\n"));
     EXPECT_TRUE(user.opened.empty());
-    EXPECT_EQ(geo.sets, 1);
-    EXPECT_EQ(geo.project.zone.ToUtf8(), "33");
-    EXPECT_EQ(geo.project.mapProjection.ToUtf8(), "UTM");
-    EXPECT_EQ(geo.project.latitude, 59.0);
+    EXPECT_EQ(Calls(*host, "SGEO"), 1);
+    const API::GeoLocationRecord project = HostSim::GeoLocationOf(host->Host());
+    EXPECT_EQ(project.zone.ToUtf8(), "33");
+    EXPECT_EQ(project.mapProjection.ToUtf8(), "UTM");
+    EXPECT_EQ(project.latitude, 59.0);
+    EXPECT_EQ(project.longitude, 10.0);
 }
 
 TEST_F(ImportGeoLocationTest, NothingReadOrWrittenWithoutKeysOrFileAndNothingWrittenWhenTheReadFails) {
-    ImportGeoLocation(File("nothing here\nGlobal lat: abc\n"));
-    ImportGeoLocation(IO::Location());
-    ImportGeoLocation(IO::Location(GS::UniString::FromUtf8(dir / "missing.txt")));
-    EXPECT_EQ(geo.gets, 0);
-    EXPECT_EQ(geo.sets, 0);
-
-    geo.getFailure = API::APIERR_GENERAL;
+    {
+        auto host = MakeHost();
+        ImportGeoLocation(File("nothing here\nGlobal lat: abc\n"));
+        ImportGeoLocation(IO::Location());
+        ImportGeoLocation(IO::Location(GS::UniString::FromUtf8(dir / "missing.txt")));
+        EXPECT_EQ(Calls(*host, "GGEO"), 0);
+        EXPECT_EQ(Calls(*host, "SGEO"), 0);
+    }
+    auto host = MakeHost({"geo.latitude=0.00002"});
+    host->FailCall("GGEO=0x81060001");
     ImportGeoLocation(File(kFullFile));
-    EXPECT_EQ(geo.gets, 1);
-    EXPECT_EQ(geo.sets, 0);
+    EXPECT_EQ(Calls(*host, "SGEO"), 0);
     EXPECT_TRUE(user.opened.empty());
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host->Reports().empty());
+    EXPECT_EQ(HostSim::GeoLocationOf(host->Host()).latitude, 0.00002);
 }
 
 } // namespace
