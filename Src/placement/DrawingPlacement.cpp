@@ -1,32 +1,17 @@
 #include "placement/DrawingPlacement.hpp"
 
-#include "API/Client.hpp"
-#include "API/Codes.hpp"
 #include "placement/DrawingSteps.hpp"
+#include "placement/UndoableStep.hpp"
 #include "reader3ds/LoadFile3ds.hpp"
 #include "shell/Report.hpp"
 
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
 namespace {
-
-constexpr const char* kCommandTitle = "Placing TIBROVA elements";
-
-// Reports an exception caught at `where` and answers the error the caller returns for it.
-GSErrCode ReportException(const char* where, const std::exception* e, bool memory) {
-    try {
-        ReportMessage("Tibrova / %s# exception: %s", where, e != nullptr ? e->what() : "unknown exception");
-    } catch (...) {
-        // Nothing may reach the host, not even from the report.
-    }
-    return memory ? API::APIERR_MEMFULL : API::APIERR_GENERAL;
-}
 
 bool IsDegenerate(const SimpleDxf::Point3& a, const SimpleDxf::Point3& b) {
     return std::fabs(a.x - b.x) < kDegenerateLength && std::fabs(a.y - b.y) < kDegenerateLength;
@@ -180,33 +165,20 @@ Int32 PlaceDxfEntities(const SimpleDxf::Reader& document, UInt32 layer) {
 }
 
 void PlaceDxfDrawing(IO::Location location, UInt16 layer) {
-    try {
+    RunGuarded("Error while placing TIBROVA elements", [&location, layer]() -> GSErrCode {
         std::vector<UInt8> bytes;
         if (load_3ds_file(bytes, location) != NoError)
-            return; // the loader has reported
+            return NoError; // the loader has reported
         auto document = std::make_unique<SimpleDxf::Reader>();
         if (!document->load(std::move(bytes))) {
             if (!document->failure_text.empty())
                 ReportMessage("%s", document->failure_text.c_str());
-            return;
+            return NoError;
         }
         const SimpleDxf::Reader& drawing = *document;
-        HostApi::CallUndoableCommand(GS::UniString(kCommandTitle), [&drawing, layer]() -> GSErrCode {
-            try {
-                return PlaceDxfEntities(drawing, layer);
-            } catch (const std::bad_alloc& e) {
-                return ReportException("PlaceDxfEntities", &e, true);
-            } catch (const std::exception& e) {
-                return ReportException("PlaceDxfEntities", &e, false);
-            } catch (...) {
-                return ReportException("PlaceDxfEntities", nullptr, false);
-            }
-        }); // the result is not examined
-    } catch (const std::bad_alloc& e) {
-        ReportException("PlaceDxfDrawing", &e, true);
-    } catch (const std::exception& e) {
-        ReportException("PlaceDxfDrawing", &e, false);
-    } catch (...) {
-        ReportException("PlaceDxfDrawing", nullptr, false);
-    }
+        // Guarded too: no exception leaves the body into the host. Its result is not examined.
+        RunUndoableStep("Placing TIBROVA elements",
+                        [&drawing, layer] { return PlaceDxfEntities(drawing, layer); });
+        return NoError;
+    });
 }

@@ -274,8 +274,7 @@ TEST_F(DrawingPlacementTest, ExceptionInTheBodyIsReportedAndAnsweredWithItsCode)
     Place(Line(0, 0, 1, 1) + Line(0, 0, 2, 2));
     EXPECT_TRUE(log.made.empty());
     EXPECT_EQ(log.bodyResults, std::vector<GSErrCode>{API::APIERR_MEMFULL});
-    EXPECT_EQ(host.Reports(),
-              std::vector<std::string>{"Tibrova / PlaceDxfEntities# exception: std::bad_alloc"});
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Placing TIBROVA elements: out of memory"});
 }
 
 TEST_F(DrawingPlacementTest, UnreadableDrawingsPlaceNothing) {
