@@ -161,6 +161,22 @@ TEST(BaseMapInHost, ShowPrintsTheElementsWithCountsByKindAndLayerAndThePlanPictu
     EXPECT_NE(svg.find("<circle"), std::string::npos);
 }
 
+TEST(BaseMapInHost, LayerNamesAreCutTo254Characters) {
+    TestSupport::InProcessHost host(Modules());
+    TestSupport::TempDir dir;
+    const std::string name(300, 'L');
+    TestSupport::WriteFile(dir / "long.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + name +
+                                                 "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nLINE\n8\n" +
+                                                 name.substr(0, 254) +
+                                                 "X\n10\n0\n20\n0\n11\n2\n21\n2\n0\nENDSEC\n0\nEOF\n");
+    PlaceDxfDrawing(IO::Location(GS::UniString::FromUtf8(dir / "long.dxf")), kDrawingLayer);
+    EXPECT_TRUE(host.Reports().empty());
+    ASSERT_EQ(Elements(host).size(), 2u);
+    // Both names begin with the same 254 characters, so both lines are on the one layer of that name.
+    EXPECT_EQ(LayerName(host, Elements(host)[0].at("layer").get<Int32>()), name.substr(0, 254));
+    EXPECT_EQ(Elements(host)[0].at("layer"), Elements(host)[1].at("layer"));
+}
+
 // The host's own answers to 2D element calls.
 struct Draft {
     API::ElementRecord element;
