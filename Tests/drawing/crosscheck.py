@@ -99,16 +99,17 @@ def expected_counts(doc):
     return counts
 
 
-def placed_counts(placer, path):
-    out = subprocess.run([placer, path], capture_output=True, text=True, timeout=600)
+def placed_counts(placer, paths):
+    """The counts by kind of each drawing, placed by one run of the placer for all of them."""
+    out = subprocess.run([placer] + paths, capture_output=True, text=True, timeout=900)
     if out.returncode != 0:
-        return None, out.stderr
-    counts = {}
-    for word in out.stdout.split():
-        if "=" in word:
-            k, v = word.split("=", 1)
-            counts[k] = int(v)
-    return {k: counts.get(k, 0) for k in KINDS}, out.stdout
+        raise SystemExit(f"placer failed ({out.returncode}): {out.stderr}")
+    result = {}
+    for line in out.stdout.splitlines():
+        path, _, words = line.rpartition(": ")
+        counts = dict(w.split("=", 1) for w in words.split())
+        result[path] = {k: int(counts.get(k, 0)) for k in KINDS}
+    return result
 
 
 def main():
@@ -125,6 +126,8 @@ def main():
         return 77
     checked = failures = 0
     totals = dict.fromkeys(KINDS, 0)
+    expected = {}
+    sys.setrecursionlimit(100000)
     for path in sorted(files):
         dump = subprocess.run([dumpdxf, path], capture_output=True, timeout=600)
         if dump.returncode != 0:
@@ -135,16 +138,20 @@ def main():
             print(f"{path}: dump is not JSON: {e}")
             failures += 1
             continue
-        sys.setrecursionlimit(100000)
-        expected = expected_counts(doc)
-        placed, text = placed_counts(placer, path)
+        expected[path] = expected_counts(doc)
+    paths = list(expected)
+    placed = {}
+    for start in range(0, len(paths), 200):
+        placed.update(placed_counts(placer, paths[start:start + 200]))
+    for path in paths:
         checked += 1
-        if placed != expected:
+        got = placed.get(path)
+        if got != expected[path]:
             failures += 1
-            print(f"{path}: placed {placed}, expected {expected}\n{text}")
+            print(f"{path}: placed {got}, expected {expected[path]}")
         else:
             for k in KINDS:
-                totals[k] += placed[k]
+                totals[k] += got[k]
     print(f"{checked} drawings checked, {failures} differ; placed in all: " +
           ", ".join(f"{totals[k]} {k}s" for k in KINDS))
     return 1 if failures else 0
