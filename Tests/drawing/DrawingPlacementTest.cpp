@@ -269,6 +269,20 @@ TEST_F(DrawingPlacementTest, TextWhoseContentCannotBeHadIsNotPlacedNorReported) 
     EXPECT_TRUE(host.Reports().empty());
 }
 
+TEST_F(DrawingPlacementTest, PolylineWhoseListsCannotBeHadIsReportedAndNotPlaced) {
+    PlatformControl::FaultRule rule;
+    rule.op = "BMAllocateHandle";
+    rule.nth = 2; // the part-end list of the first polyline
+    rule.code = 0;
+    PlatformControl::AddFault(rule);
+    const std::string triangle = "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n";
+    Place(triangle + triangle);
+    ASSERT_EQ(log.made.size(), 1u);
+    EXPECT_EQ(log.made[0].type, API::ElementType::Polyline);
+    EXPECT_EQ(host.Reports(),
+              std::vector<std::string>{"Error while placing TIBROVA geometries: -2130313214"});
+}
+
 TEST_F(DrawingPlacementTest, ExceptionInTheBodyIsReportedAndAnsweredWithItsCode) {
     log.throwAtCreate = 1;
     Place(Line(0, 0, 1, 1) + Line(0, 0, 2, 2));

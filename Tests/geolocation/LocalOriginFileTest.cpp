@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -215,6 +216,21 @@ TEST(LocalOriginFile, NumbersAsStrtodReadsThemInTheCLocale) {
             EXPECT_EQ(value, *c.value) << c.text;
         }
     }
+}
+
+TEST(LocalOriginFile, NumbersDoNotDependOnTheProcessLocale) {
+    // A host process may run in a locale whose decimal separator is a comma.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : {"nb_NO.UTF-8", "nb_NO.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+        if ((chosen = std::setlocale(LC_NUMERIC, name)) != nullptr)
+            break;
+    if (chosen == nullptr)
+        GTEST_SKIP() << "no locale with a comma as decimal separator";
+    const LocalOriginKeys keys = ReadLocalOriginKeys("Global lat: 59.91\nGlobal lon: 10,75\n");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_DOUBLE_EQ(*keys.latitude, 59.91);
+    EXPECT_DOUBLE_EQ(*keys.longitude, 10.0);
 }
 
 TEST(LocalOriginFile, FileIsOpenedThroughTheHostFileLibraryWhateverItsPath) {
