@@ -2,6 +2,7 @@
 #include "AttributesModule.hpp"
 #include "DialogModule.hpp"
 #include "ElementModule.hpp"
+#include "GeoModule.hpp"
 #include "Host.hpp"
 #include "LibraryModule.hpp"
 #include "ShellModule.hpp"
@@ -106,6 +107,6 @@ int main(int argc, char** argv) {
         o.project = o.home + "/project.json";
     // The order gives the order of installation and of the parts of `show`.
     HostSim::Host host(o, {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
-                           HostSim::LibraryModule(), HostSim::ShellModule()});
+                           HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule()});
     return host.Run();
 }

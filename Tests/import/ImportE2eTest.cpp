@@ -165,6 +165,7 @@ TEST_P(ImportRoad, UnpacksAPackageListsItTicksAndHandsItOver) {
                          {"--set", "dialog-pictures=" + pictures.string()});
     const auto dialog = r.Channel("dialog");
     EXPECT_TRUE(Has(dialog, "script errors 0")) << r.log;
+    // The package's models and outline are real, so neither the command nor the placement reports.
     EXPECT_TRUE(r.Channel("report").empty()) << r.log;
     const bool nor = std::string(p.language) == "NOR";
     const std::string map = nor ? "32521" : "32501";
