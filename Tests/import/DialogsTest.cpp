@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using ImportTest::FakeListDialogs;
+using TestSupport::FakeListDialogs;
 using ImportTest::ImportFolder;
 
 namespace {
