@@ -266,6 +266,11 @@ GS::UniString CheckArchiveEntries(const IO::Location& archive) {
 
 UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& importFolder,
                             const GS::UniString& projectName) {
+    return UnpackArchiveWith(archive, importFolder, projectName, &RunUnpackTool);
+}
+
+UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location& importFolder,
+                                const GS::UniString& projectName, const UnpackToolRunner& runTool) {
     if (GS::UniString refusal = CheckArchiveEntries(archive); !refusal.IsEmpty())
         return {-1, refusal};
     const IO::Name stagingName(Text(kUnpackStagingName));
@@ -287,7 +292,7 @@ UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& imp
     UnpackOutcome outcome;
     bool unchecked = false;
     GS::UniString link;
-    const int status = RunUnpackTool(archive, importFolder, staging);
+    const int status = runTool(archive, importFolder, staging);
     if (status != 0) {
         outcome = {status, Text("the archive tool failed")};
     } else if (link = FindLinkBelow(staging, &unchecked); unchecked || !link.IsEmpty()) {

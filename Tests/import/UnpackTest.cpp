@@ -2,6 +2,7 @@
 // archive tool into a staging folder of the import folder.
 #include "Hostsim.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellCommands.hpp"
 #include "UnpackArchive.hpp"
 #include "ZipDirectory.hpp"
 #include "ZipWriter.hpp"
@@ -218,6 +219,63 @@ TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     EXPECT_NE(outcome.status, 0);
     EXPECT_GT(outcome.status, 0) << "the tool's own status";
     ExpectNothingElse({});
+}
+
+// Stand-in tools in place of the archive tool: a missing one, and shell scripts that get the
+// archive and the staging folder as their two arguments.
+TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
+    const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
+    struct Case {
+        const char* what;
+        const char* script; // nullptr: the tool does not exist
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 127, "the archive tool failed"},
+        {"half written, then a failure",
+         "mkdir -p \"$2/3D-modell/3ds\" && echo x > \"$2/3D-modell/3ds/Veg.3ds\"; exit 3", 3,
+         "the archive tool failed"},
+        {"killed", "mkdir -p \"$2/3D-modell\"; kill -9 $$", 128 + 9, "the archive tool failed"},
+        {"a link made by the tool itself", "mkdir -p \"$2/3D-modell\" && ln -s / \"$2/3D-modell/root\"", -1,
+         "refused whole: it holds a link, \"3D-modell/root\""},
+        {"the staging folder taken away", "rmdir \"$2\"", -1, "the unpacked archive cannot be checked"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tool = dir.Path() / ("tool" + std::to_string(++n));
+        if (c.script != nullptr) {
+            TestSupport::WriteFile(tool.string(), std::string("#!/bin/sh\n") + c.script + "\n");
+            fs::permissions(tool, fs::perms::owner_all);
+        }
+        std::vector<std::string> seen;
+        const UnpackToolRunner runTool = [&](const IO::Location& archive, const IO::Location&,
+                                             const IO::Location& staging) {
+            seen = {archive.ToDisplayText().ToUtf8(), staging.ToDisplayText().ToUtf8()};
+            GS::Array<GS::UniString> arguments;
+            arguments.Push(archive.ToDisplayText());
+            arguments.Push(staging.ToDisplayText());
+            return RunShellCommand(U(tool.string()), arguments);
+        };
+        const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.reason.ToUtf8(), c.reason);
+        EXPECT_EQ(seen, (std::vector<std::string>{zip.string(), (imports / ".tibrova-unpacking").string()}));
+        ExpectNothingElse({});
+    }
+    // The same stand-in way with a tool that works puts the project in place.
+    const UnpackToolRunner copyTool = [](const IO::Location&, const IO::Location&,
+                                         const IO::Location& staging) {
+        GS::Array<GS::UniString> arguments;
+        for (const char* a : {"-c", "mkdir -p \"$0/3D-modell/3ds\" && echo m > \"$0/3D-modell/3ds/Veg.3ds\""})
+            arguments.Push(U(a));
+        arguments.Push(staging.ToDisplayText());
+        return RunShellCommand(U("/bin/sh"), arguments);
+    };
+    ASSERT_EQ(UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), copyTool).status, 0);
+    EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
+    ExpectNothingElse({"Oslo"});
 }
 
 TEST_F(Unpack, FailuresOfTheFileLibraryLeaveNothingBehind) {
