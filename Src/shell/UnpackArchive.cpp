@@ -211,7 +211,9 @@ GS::UniString UnpackProgram() {
     return GS::UniString(reinterpret_cast<const char16_t*>(system), length) +
            GS::UniString(u"\\WindowsPowerShell\\v1.0\\powershell.exe");
 #else
-    return Text(IsMacPlatform() ? "/usr/bin/ditto" : "/usr/bin/bsdtar");
+    // bsdtar writes entry names in the character set of its locale and skips, with a failure,
+    // those it cannot convert; it runs in the UTF-8 locale, whatever the host's is.
+    return Text(IsMacPlatform() ? "/usr/bin/ditto" : "/usr/bin/env");
 #endif
 }
 
@@ -230,7 +232,8 @@ GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::
         arguments.Push(archive.ToDisplayText());
         arguments.Push(staging.ToDisplayText());
     } else {
-        for (const char* a : {"-x", "--no-same-owner", "--no-same-permissions", "-f"})
+        for (const char* a :
+             {"LC_ALL=C.UTF-8", "/usr/bin/bsdtar", "-x", "--no-same-owner", "--no-same-permissions", "-f"})
             arguments.Push(Text(a));
         arguments.Push(archive.ToDisplayText());
         arguments.Push(Text("-C"));

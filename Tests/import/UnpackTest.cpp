@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -168,6 +170,35 @@ TEST_F(Unpack, UnpacksAPackageIntoANewProjectFolderThroughTheStagingFolder) {
     EXPECT_EQ(TestSupport::ReadFile((imports / "Oslo/3D-modell/3ds/Veg.3ds").string()), "model Veg.3ds");
     EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/Basiskart/Alle data.dxf"));
     ExpectNothingElse({"Oslo"});
+}
+
+// Entry names beyond ASCII (stored as UTF-8) unpack also when the host runs in the plain "C"
+// locale, which the archive tool would otherwise refuse to convert them to.
+TEST_F(Unpack, EntryNamesBeyondAsciiUnpackWhateverTheHostsLocale) {
+    const fs::path zip =
+        Zip("Ørland.zip",
+            ZipTest::Write({ZipTest::Folder("3D-modell/"), ZipTest::File("3D-modell/Ørland æ å.txt", "x")}));
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v != nullptr ? std::optional<std::string>(v) : std::nullopt});
+    }
+    setenv("LC_ALL", "C", 1);
+    setenv("LANG", "C", 1);
+    const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Ørland"));
+    for (const auto& s : saved) {
+        if (s.value)
+            setenv(s.name.c_str(), s.value->c_str(), 1);
+        else
+            unsetenv(s.name.c_str());
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.reason.ToUtf8();
+    EXPECT_EQ(TestSupport::ReadFile((imports / "Ørland/3D-modell/Ørland æ å.txt").string()), "x");
+    ExpectNothingElse({"Ørland"});
 }
 
 TEST_F(Unpack, PathsWithQuotesDollarsSemicolonsBlanksAndBracketsAreOnlyPaths) {
@@ -329,12 +360,13 @@ TEST(UnpackTree, FindsALinkAnywhereBelowTheFolder) {
 TEST(UnpackCommand, EachPlatformFormHandsThePathsOverAsValues) {
     const IO::Location archive(U("/x/a b;$c.zip"));
     const IO::Location staging(U("/x/imports/.tibrova-unpacking"));
-    EXPECT_EQ(UnpackProgram().ToUtf8(), "/usr/bin/bsdtar");
+    EXPECT_EQ(UnpackProgram().ToUtf8(), "/usr/bin/env");
     std::vector<std::string> args;
     for (const auto& a : UnpackArguments(archive, staging))
         args.push_back(a.ToUtf8());
-    EXPECT_EQ(args, (std::vector<std::string>{"-x", "--no-same-owner", "--no-same-permissions", "-f",
-                                              "/x/a b;$c.zip", "-C", "/x/imports/.tibrova-unpacking"}));
+    EXPECT_EQ(args, (std::vector<std::string>{"LC_ALL=C.UTF-8", "/usr/bin/bsdtar", "-x", "--no-same-owner",
+                                              "--no-same-permissions", "-f", "/x/a b;$c.zip", "-C",
+                                              "/x/imports/.tibrova-unpacking"}));
     // The Windows script is constant: paths reach it only through the environment.
     const std::u16string script = WindowsUnpackScript();
     EXPECT_NE(script.find(u"-LiteralPath $env:TIBROVA_UNPACK_ARCHIVE"), std::u16string::npos);
