@@ -276,18 +276,19 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path tool = dir.Path() / ("tool" + std::to_string(++n));
-        if (c.script != nullptr) {
-            TestSupport::WriteFile(tool.string(), std::string("#!/bin/sh\n") + c.script + "\n");
-            fs::permissions(tool, fs::perms::owner_all);
-        }
+        if (c.script != nullptr)
+            TestSupport::WriteFile(tool.string(), std::string(c.script) + "\n");
         std::vector<std::string> seen;
         const UnpackToolRunner runTool = [&](const IO::Location& archive, const IO::Location&,
                                              const IO::Location& staging) {
             seen = {archive.ToDisplayText().ToUtf8(), staging.ToDisplayText().ToUtf8()};
+            // A script is run by the shell (a temporary folder may forbid running files).
             GS::Array<GS::UniString> arguments;
+            if (c.script != nullptr)
+                arguments.Push(U(tool.string()));
             arguments.Push(archive.ToDisplayText());
             arguments.Push(staging.ToDisplayText());
-            return RunShellCommand(U(tool.string()), arguments);
+            return RunShellCommand(U(c.script != nullptr ? "/bin/sh" : tool.string()), arguments);
         };
         const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
         EXPECT_EQ(outcome.status, c.status);
