@@ -243,7 +243,9 @@ void DialogManager::Picture(const OpenDialog& d, const std::string& step) {
     std::snprintf(name, sizeof name, "%03d-%d-%s.svg", pictureCount_, d.def.id, step.c_str());
     const std::string path = (std::filesystem::path(pictures_) / name).string();
     std::string error;
-    if (!WriteDialogPicture(d, *this, path, &error))
+    if (font_ == nullptr)
+        font_ = DialogFont::Open(&error); // once, for the first picture
+    if (font_ == nullptr || !WriteDialogPicture(d, *this, *font_, path, &error))
         log_("picture not written: " + error);
     else
         log_("picture " + path);

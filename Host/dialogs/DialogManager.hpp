@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AttributeTables.hpp"
+#include "DialogFont.hpp"
 #include "DialogLayout.hpp"
 #include "DialogScript.hpp"
 #include "PlatformControl/Dialogs.hpp"
@@ -108,6 +109,7 @@ private:
     FaultFn fault_;
     std::vector<std::unique_ptr<OpenDialog>> open_;
     std::string pictures_;
+    std::unique_ptr<DialogFont> font_; // the pictures' font, opened for the first one
     int pictureCount_ = 0;
     int scriptErrors_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "DialogManager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -10,10 +11,12 @@ namespace HostSim {
 
 namespace {
 
-constexpr int kTitleHeight = 24;   // the window's title bar above the dialog's client area
-constexpr double kCharWidth = 5.6; // average advance of the 11 px sans-serif text, for wrapping
-constexpr int kLineHeight = 12;
-constexpr int kListRowHeight = 22; // a list row holds a 20 x 20 icon
+constexpr int kTitleHeight = 24;    // the window's title bar above the dialog's client area
+constexpr int kLineHeight = 12;     // of the 11 px text
+constexpr int kTitleX = 8;          // where the title begins in its bar
+constexpr int kButtonPadding = 4;   // room a button keeps free at each side of its label
+constexpr int kCheckboxLabelX = 18; // a checkbox's label begins after its box
+constexpr int kListRowHeight = 22;  // a list row holds a 20 x 20 icon
 
 std::string Esc(const std::string& s) {
     std::string o;
@@ -38,31 +41,6 @@ std::string Esc(const std::string& s) {
     return o;
 }
 
-std::size_t Utf8Length(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// Greedy word wrap into lines of at most `width` pixels.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-    const auto perLine = static_cast<std::size_t>(std::max(1.0, width / kCharWidth));
-    std::vector<std::string> lines;
-    std::istringstream words(text);
-    std::string word, line;
-    while (words >> word) {
-        if (!line.empty() && Utf8Length(line) + 1 + Utf8Length(word) > perLine) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 void Icon(std::ostringstream& o, const OpenDialog& d, Int16 id, int x, int y, int w, int h) {
     IconDef icon;
     std::string error;
@@ -78,9 +56,17 @@ void Icon(std::ostringstream& o, const OpenDialog& d, Int16 id, int x, int y, in
     o << "</svg>\n";
 }
 
-void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, DialogManager& manager) {
+// A clip path of the item's rectangle, for texts that may be longer than it.
+void Clip(std::ostringstream& o, Int16 id, int x, int y, int w, int h) {
+    o << "<clipPath id='clip-" << id << "'><rect x='" << x << "' y='" << y << "' width='" << w << "' height='"
+      << h << "'/></clipPath>\n";
+}
+
+void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, DialogManager& manager,
+          const DialogFont& font) {
     const auto& r = s.def;
     const int x = r.x, y = r.y + kTitleHeight, w = r.width, h = r.height;
+    const ItemText set = LayOutItemText(r, s.text, font);
     o << "<g id='item-" << r.id << "'" << (s.enabled ? "" : " opacity='0.4'") << ">\n";
     auto text = [&](int tx, int ty, const std::string& t, const char* anchor = "start") {
         o << "<text x='" << tx << "' y='" << ty << "' text-anchor='" << anchor << "'>" << Esc(t)
@@ -90,18 +76,17 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
     case ItemKind::Button:
         o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
           << "' rx='4' fill='#f4f4f4' stroke='#777'/>\n";
+        Clip(o, r.id, x, y, w, h);
+        o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
         text(x + w / 2, y + h / 2 + 4, s.text, "middle");
+        o << "</g>\n";
         break;
     case ItemKind::Text: {
         // As many lines as the item is high; the rest is cut, as the dialog shows it.
-        auto lines = Wrap(s.text, w);
-        const auto room = static_cast<std::size_t>(std::max(1, (h + 2) / kLineHeight));
-        if (lines.size() > room)
-            lines.resize(room);
-        o << "<clipPath id='clip-" << r.id << "'><rect x='" << x << "' y='" << y << "' width='" << w
-          << "' height='" << h << "'/></clipPath>\n<g clip-path='url(#clip-" << r.id << ")'>\n";
+        Clip(o, r.id, x, y, w, h);
+        o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
         int line = 0;
-        for (const auto& l : lines)
+        for (const auto& l : set.lines)
             text(x, y + 10 + kLineHeight * line++, l);
         o << "</g>\n";
         break;
@@ -112,8 +97,12 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
         if (s.value != 0)
             o << "<path d='M" << x + 3 << " " << y + 7
               << " l3 4 l6 -8' fill='none' stroke='#000' stroke-width='2'/>\n";
-        if (!s.text.empty())
-            text(x + 18, y + 11, s.text);
+        if (!s.text.empty()) {
+            Clip(o, r.id, x, y, w, h);
+            o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
+            text(x + kCheckboxLabelX, y + 11, s.text);
+            o << "</g>\n";
+        }
         break;
     case ItemKind::Separator:
         o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << std::max(h, 1)
@@ -217,30 +206,63 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
         break;
     }
     }
+    if (!set.fits)
+        o << "<rect class='text-cut' x='" << x - 1 << "' y='" << y - 1 << "' width='" << w + 2 << "' height='"
+          << h + 2 << "' fill='none' stroke='#d00' stroke-dasharray='3,2'/>\n";
     o << "</g>\n";
 }
 
 } // namespace
 
-std::string DialogPictureSvg(const OpenDialog& d, DialogManager& manager) {
+ItemText LayOutItemText(const DialogItemDef& item, const std::string& text, const DialogFont& font) {
+    ItemText out;
+    switch (item.kind) {
+    case ItemKind::Text: {
+        const auto room = static_cast<std::size_t>(std::max(1, (item.height + 2) / kLineHeight));
+        WrappedText wrapped = WrapText(font, text, item.width, room);
+        out.lines = std::move(wrapped.lines);
+        out.fits = !wrapped.cut;
+        break;
+    }
+    case ItemKind::Button:
+        out.lines = {text};
+        out.fits = font.Width(text) <= item.width - 2 * kButtonPadding;
+        break;
+    case ItemKind::Checkbox:
+        out.lines = {text};
+        out.fits = text.empty() || font.Width(text) <= item.width - kCheckboxLabelX;
+        break;
+    default:
+        out.lines = {text};
+        break;
+    }
+    return out;
+}
+
+bool TitleFits(const DialogDef& dialog, const DialogFont& font) {
+    return font.Width(dialog.title, kPictureTitleSize, DialogFont::Weight::Bold) <=
+           dialog.width - 2 * kTitleX;
+}
+
+std::string DialogPictureSvg(const OpenDialog& d, DialogManager& manager, const DialogFont& font) {
     std::ostringstream o;
     const int W = d.def.width, H = d.def.height + kTitleHeight;
     o << "<?xml version='1.0' encoding='UTF-8'?>\n"
       << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' viewBox='0 0 " << W
-      << " " << H << "' font-family='Arial, Liberation Sans, sans-serif' font-size='11'>\n"
+      << " " << H << "' font-family='" << kPictureFontFamily << "' font-size='" << kPictureFontSize << "'>\n"
       << "<rect width='" << W << "' height='" << H << "' fill='#e8e8e8' stroke='#444'/>\n"
       << "<rect width='" << W << "' height='" << kTitleHeight << "' fill='#3c5a78'/>\n"
-      << "<text x='8' y='16' fill='white' font-size='12' font-weight='bold'>" << Esc(d.def.title)
-      << "</text>\n";
+      << "<text x='" << kTitleX << "' y='16' fill='white' font-size='" << kPictureTitleSize
+      << "' font-weight='bold'>" << Esc(d.def.title) << "</text>\n";
     for (const auto& [id, s] : d.items)
         if (s.visible)
-            Item(o, d, s, manager);
+            Item(o, d, s, manager, font);
     // The help tip of the item under the pointer, just below it, kept inside the window.
     const auto tip = d.def.tips.find(d.tipItem);
     const auto tipped = d.items.find(d.tipItem);
     if (tip != d.def.tips.end() && tipped != d.items.end()) {
         const auto& r = tipped->second.def;
-        const int tw = static_cast<int>(static_cast<double>(Utf8Length(tip->second)) * kCharWidth) + 10;
+        const int tw = static_cast<int>(std::ceil(font.Width(tip->second))) + 10;
         const int tx = std::max(2, std::min(r.x + r.width / 2 - tw / 2, W - tw - 2));
         const int ty = r.y + kTitleHeight + r.height + 4;
         o << "<g id='tip-" << r.id << "'><rect x='" << tx << "' y='" << ty << "' width='" << tw
@@ -251,14 +273,14 @@ std::string DialogPictureSvg(const OpenDialog& d, DialogManager& manager) {
     return o.str();
 }
 
-bool WriteDialogPicture(const OpenDialog& d, DialogManager& manager, const std::string& path,
-                        std::string* error) {
+bool WriteDialogPicture(const OpenDialog& d, DialogManager& manager, const DialogFont& font,
+                        const std::string& path, std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         *error = "cannot write " + path;
         return false;
     }
-    out << DialogPictureSvg(d, manager);
+    out << DialogPictureSvg(d, manager, font);
     return static_cast<bool>(out);
 }
 

@@ -3,7 +3,9 @@
 #include "GS/Memory.hpp"
 #include "HandleView.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace HostSim {
 
@@ -85,10 +87,21 @@ bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, M
     for (Int32 i = 0; i < m.levelLineCount; ++i)
         if (lineEnds[i] < 1 || lineEnds[i] > m.levelVertexCount || (i > 0 && lineEnds[i] <= lineEnds[i - 1]))
             return Fail(problem, "level-line ends out of order or beyond the level vertices");
-    mesh->layer = element.header.layer;
-    mesh->part = m;
     const API_Coord* c = Data<API_Coord>(memo.coords);
     const double* z = Data<double>(memo.meshPolyZ);
+    // A mesh is made of numbers: NaN or infinity in it has no place and no form in the project file.
+    for (std::size_t j = 1; j <= n; ++j)
+        if (!std::isfinite(c[j].x) || !std::isfinite(c[j].y) || !std::isfinite(z[j]))
+            return Fail(problem, "an outline coordinate or height that is not a finite number");
+    if (!std::isfinite(m.baseLevel))
+        return Fail(problem, "a base level that is not a finite number");
+    for (Int32 i = 0; i < m.levelVertexCount; ++i) {
+        const API::MeshLevelVertex& v = Data<API::MeshLevelVertex>(memo.levelVertices)[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return Fail(problem, "a level vertex that is not a finite number");
+    }
+    mesh->layer = element.header.layer;
+    mesh->part = m;
     for (std::size_t j = 1; j <= n; ++j)
         mesh->outline.push_back({c[j].x, c[j].y, z[j]});
     mesh->contourEnds.assign(ends, ends + m.contourCount + 1);
@@ -143,13 +156,27 @@ nlohmann::json MeshToJson(const MeshData& mesh) {
               {"levelLineEnds", mesh.levelLineEnds}}}};
 }
 
+namespace {
+
+// A number of the project file; what is not one (a null written for NaN by an older host) reads as
+// NaN, which no surface or picture takes.
+double Number(const nlohmann::json& j) {
+    return j.is_number() ? j.get<double>() : std::numeric_limits<double>::quiet_NaN();
+}
+
+double NumberAt(const nlohmann::json& object, const char* key, double otherwise) {
+    return object.contains(key) ? Number(object.at(key)) : otherwise;
+}
+
+} // namespace
+
 MeshData MeshFromJson(const nlohmann::json& j) {
     MeshData mesh;
     mesh.serial = j.value("serial", 0u);
     mesh.undoIndex = j.value("undo", -1);
     mesh.undoTitle = j.value("command", std::string());
     mesh.story = j.value("story", 0);
-    mesh.storyLevel = j.value("storyLevel", 0.0);
+    mesh.storyLevel = NumberAt(j, "storyLevel", 0.0);
     mesh.layer = j.value("layer", 0);
     if (!j.contains("mesh") || !j.at("mesh").is_object())
         return mesh;
@@ -165,7 +192,7 @@ MeshData MeshFromJson(const nlohmann::json& j) {
     p.sideUsesTop = m.value("sideUsesTop", UInt8{0});
     p.bottomUsesTop = m.value("bottomUsesTop", UInt8{0});
     p.skirtKind = m.value("skirtKind", Int16{0});
-    p.baseLevel = m.value("baseLevel", 0.0);
+    p.baseLevel = NumberAt(m, "baseLevel", 0.0);
     p.fillPen = m.value("fillPen", UInt16{0});
     p.backgroundPen = m.value("backgroundPen", UInt16{0});
     p.fillType = m.value("fillType", 0);
@@ -174,15 +201,15 @@ MeshData MeshFromJson(const nlohmann::json& j) {
     p.arcCount = m.value("arcCount", 0);
     p.levelVertexCount = m.value("levelVertexCount", 0);
     p.levelLineCount = m.value("levelLineCount", 0);
-    p.skirtDepth = m.value("skirtDepth", 0.0);
+    p.skirtDepth = NumberAt(m, "skirtDepth", 0.0);
     for (const auto& o : m.value("outline", nlohmann::json::array()))
         if (o.is_array() && o.size() == 3)
-            mesh.outline.push_back({o[0].get<double>(), o[1].get<double>(), o[2].get<double>()});
+            mesh.outline.push_back({Number(o[0]), Number(o[1]), Number(o[2])});
     mesh.contourEnds = m.value("contourEnds", std::vector<Int32>());
     for (const auto& v : m.value("levelVertices", nlohmann::json::array()))
         if (v.is_array() && v.size() == 4)
-            mesh.levelVertices.push_back(
-                {v[0].get<double>(), v[1].get<double>(), v[2].get<double>(), v[3].get<Int32>(), 0});
+            mesh.levelVertices.push_back({Number(v[0]), Number(v[1]), Number(v[2]),
+                                          v[3].is_number_integer() ? v[3].get<Int32>() : 0, 0});
     mesh.levelLineEnds = m.value("levelLineEnds", std::vector<Int32>());
     return mesh;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace HostSim {
 
@@ -97,6 +98,10 @@ bool WriteMeshSurface(const MeshData& mesh, const std::string& path, std::string
     if (mesh.outline.size() < 3)
         return false;
     const auto surface = SurfaceOf(mesh);
+    if (surface->Triangles().empty()) {
+        *error = "mesh " + std::to_string(mesh.serial) + " has no surface to write";
+        return false;
+    }
     OutFile out(path);
     if (out.f == nullptr) {
         *error = "cannot write " + path;

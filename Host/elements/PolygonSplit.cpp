@@ -102,6 +102,10 @@ GSErrCode SplitPolygonRecord(Host& host, const API::PolygonRecord& polygon, Int3
     const auto* c = reinterpret_cast<const API_Coord*>(*polygon.coords);
     for (std::size_t j = 1; j <= n; ++j)
         ring.push_back({c[j].x, c[j].y});
+    if (!SpansAPlane(ring)) {
+        *problem = "a coordinate that is not a finite number, or fewer than 3 points off one line";
+        return API::APIERR_BADPOLY;
+    }
     std::vector<std::vector<PieceVertex>> list;
     const std::string rule = host.Setting("mesh.split").value_or("auto");
     if (rule == "auto") {

@@ -7,8 +7,11 @@
 #define CGAL_DISABLE_GMP 1
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
 
 // Boost.Geometry's validity check trips g++ 12's flow analysis inside its own rescaling policy.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -36,6 +39,7 @@ using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 struct VertexInfo {
     int origin = 0;                                      // 1-based input vertex, 0 when made
     double z = std::numeric_limits<double>::quiet_NaN(); // surface height
+    int index = -1;                                      // place in the surface's vertex list
 };
 struct FaceInfo {
     int nesting = -1;
@@ -90,9 +94,75 @@ void MarkNesting(Cdt& cdt) {
     }
 }
 
+// The even-odd test of a point against a closed ring of surface points, asking only the edges
+// that reach the point's height (kept in bands of heights), with the same arithmetic per edge as a
+// walk over all of them.
+class EvenOddBands {
+public:
+    explicit EvenOddBands(const std::vector<SurfacePoint>& ring) : ring_(ring) {
+        const std::size_t edges = ring.size() < 2 ? 0 : ring.size() - 1;
+        for (const SurfacePoint& p : ring) {
+            minY_ = std::min(minY_, p.y);
+            maxY_ = std::max(maxY_, p.y);
+        }
+        bands_.assign(std::max<std::size_t>(1, 2 * edges), {});
+        size_ = maxY_ > minY_ ? (maxY_ - minY_) / static_cast<double>(bands_.size()) : 1.0;
+        for (std::size_t i = 0; i < edges; ++i) {
+            const double y0 = std::min(ring[i].y, ring[i + 1].y), y1 = std::max(ring[i].y, ring[i + 1].y);
+            if (y0 == y1)
+                continue; // never crossed by a horizontal ray
+            for (std::size_t k = Band(y0), last = Band(y1); k <= last; ++k)
+                bands_[k].push_back(i);
+        }
+    }
+
+    bool Inside(double x, double y) const {
+        if (!(y >= minY_ && y <= maxY_))
+            return false; // no edge reaches this height
+        bool inside = false;
+        for (std::size_t i : bands_[Band(y)]) {
+            const SurfacePoint& a = ring_[i];
+            const SurfacePoint& b = ring_[i + 1];
+            if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
+                inside = !inside;
+        }
+        return inside;
+    }
+
+private:
+    std::size_t Band(double y) const {
+        const double k = std::floor((y - minY_) / size_);
+        return !(k > 0.0) ? 0 : std::min(static_cast<std::size_t>(k), bands_.size() - 1);
+    }
+
+    const std::vector<SurfacePoint>& ring_;
+    std::vector<std::vector<std::size_t>> bands_;
+    double minY_ = std::numeric_limits<double>::max(), maxY_ = std::numeric_limits<double>::lowest();
+    double size_ = 1.0;
+};
+
 } // namespace
 
+bool SpansAPlane(const std::vector<PlanePoint>& ring) {
+    for (const PlanePoint& p : ring)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    // A first point, a second one apart from it, and a third one off their line.
+    std::size_t second = 1;
+    while (second < ring.size() && ring[second].x == ring[0].x && ring[second].y == ring[0].y)
+        ++second;
+    if (second >= ring.size())
+        return false;
+    const CPoint a(ring[0].x, ring[0].y), b(ring[second].x, ring[second].y);
+    for (std::size_t i = second + 1; i < ring.size(); ++i)
+        if (CGAL::orientation(a, b, CPoint(ring[i].x, ring[i].y)) != CGAL::COLLINEAR)
+            return true;
+    return false;
+}
+
 bool IsIrregularOutline(const std::vector<PlanePoint>& ring) {
+    if (!SpansAPlane(ring))
+        return true;
     for (std::size_t i = 0; i + 1 < ring.size(); ++i)
         if (ring[i].x == ring[i + 1].x && ring[i].y == ring[i + 1].y)
             return true;
@@ -113,7 +183,7 @@ bool IsIrregularOutline(const std::vector<PlanePoint>& ring) {
 std::vector<std::vector<PieceVertex>> SplitOutline(const std::vector<PlanePoint>& ring) {
     const std::vector<PlanePoint> open = OpenRing(ring);
     std::vector<std::vector<PieceVertex>> pieces;
-    if (open.size() < 3)
+    if (open.size() < 3 || !SpansAPlane(open))
         return pieces;
     Cdt cdt;
     std::vector<Cdt::Vertex_handle> handles;
@@ -196,28 +266,61 @@ struct MeshSurface::Impl {
 MeshSurface::MeshSurface(const std::vector<SurfacePoint>& outline,
                          const std::vector<std::vector<SurfacePoint>>& lines)
     : impl_(std::make_unique<Impl>()) {
+    std::vector<PlanePoint> plane;
+    bool finite = true;
+    for (const SurfacePoint& p : outline) {
+        plane.push_back({p.x, p.y});
+        finite = finite && std::isfinite(p.z);
+    }
+    for (const auto& line : lines)
+        for (const SurfacePoint& p : line)
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    if (!finite || !SpansAPlane(plane))
+        return; // nothing to triangulate: no surface
     Cdt& cdt = impl_->cdt;
-    auto insert = [&](const SurfacePoint& p) {
-        Cdt::Vertex_handle v = cdt.insert(CPoint(p.x, p.y));
+    // Every point first, in an order along a space-filling curve, each looked for from the one
+    // before: the triangulation then grows by local changes (points given row by row into the
+    // outline's long triangles would flip across the whole mesh). A point given twice keeps the
+    // height it was first given: outline points before level vertices, each in its order.
+    std::vector<CPoint> points;
+    for (const SurfacePoint& p : outline)
+        points.emplace_back(p.x, p.y);
+    for (const auto& line : lines)
+        for (const SurfacePoint& p : line)
+            points.emplace_back(p.x, p.y);
+    std::vector<std::size_t> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<CPoint>::type>;
+    CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(points)));
+    std::vector<Cdt::Vertex_handle> handles(points.size());
+    Cdt::Face_handle near;
+    for (std::size_t i : order) {
+        Cdt::Vertex_handle v = cdt.insert(points[i], near);
+        v->info().origin = 1; // a given vertex, not a crossing
+        near = v->face();
+        handles[i] = v;
+    }
+    std::size_t next = 0;
+    auto given = [&](const SurfacePoint& p) {
+        Cdt::Vertex_handle v = handles[next++];
         if (std::isnan(v->info().z))
             v->info().z = p.z;
-        v->info().origin = 1; // a given vertex, not a crossing
         return v;
     };
     std::vector<Cdt::Vertex_handle> ring;
     for (const SurfacePoint& p : outline)
-        ring.push_back(insert(p));
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-        if (ring[i] != ring[i + 1])
-            cdt.insert_constraint(ring[i], ring[i + 1]);
-    MarkNesting(cdt); // the outline alone decides what is inside
+        ring.push_back(given(p));
     std::vector<std::vector<Cdt::Vertex_handle>> runs;
     for (const auto& line : lines) {
         std::vector<Cdt::Vertex_handle> run;
         for (const SurfacePoint& p : line)
-            run.push_back(insert(p));
+            run.push_back(given(p));
         runs.push_back(std::move(run));
     }
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+        if (ring[i] != ring[i + 1])
+            cdt.insert_constraint(ring[i], ring[i + 1]);
     for (const auto& run : runs)
         for (std::size_t i = 0; i + 1 < run.size(); ++i)
             if (run[i] != run[i + 1])
@@ -238,30 +341,21 @@ MeshSurface::MeshSurface(const std::vector<SurfacePoint>& outline,
         v->info().z = count > 0 ? sum / count : 0.0;
     }
     // Inside: the centroid of the face lies inside the outline ring (even-odd).
-    auto insideOutline = [&](double x, double y) {
-        bool inside = false;
-        for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-            const SurfacePoint& a = outline[i];
-            const SurfacePoint& b = outline[i + 1];
-            if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
-                inside = !inside;
-        }
-        return inside;
-    };
-    std::map<Cdt::Vertex_handle, int> index;
+    const EvenOddBands insideOutline(outline);
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
         const auto &p0 = f->vertex(0)->point(), &p1 = f->vertex(1)->point(), &p2 = f->vertex(2)->point();
         const double cx = (p0.x() + p1.x() + p2.x()) / 3.0, cy = (p0.y() + p1.y() + p2.y()) / 3.0;
-        f->info().nesting = insideOutline(cx, cy) ? 1 : 0;
+        f->info().nesting = insideOutline.Inside(cx, cy) ? 1 : 0;
         if (!f->info().Inside())
             continue;
         std::array<int, 3> tri{};
         for (int i = 0; i < 3; ++i) {
             Cdt::Vertex_handle v = f->vertex(i);
-            auto [it, added] = index.emplace(v, static_cast<int>(vertices_.size()));
-            if (added)
+            if (v->info().index < 0) {
+                v->info().index = static_cast<int>(vertices_.size());
                 vertices_.push_back({v->point().x(), v->point().y(), v->info().z});
-            tri[static_cast<std::size_t>(i)] = it->second;
+            }
+            tri[static_cast<std::size_t>(i)] = v->info().index;
         }
         triangles_.push_back(tri);
     }

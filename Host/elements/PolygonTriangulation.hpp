@@ -14,6 +14,10 @@ struct PlanePoint {
     double y = 0.0;
 };
 
+// Whether every point is finite and at least three of them do not lie on one line (exactly): the
+// least an outline needs to enclose anything. The host makes no mesh and no piece of any other.
+bool SpansAPlane(const std::vector<PlanePoint>& ring);
+
 // Irregular: a ring (first point repeated at the end or not) with two equal consecutive points, or
 // one whose edges cross or touch other than at their shared ends.
 bool IsIrregularOutline(const std::vector<PlanePoint>& ring);
@@ -26,7 +30,8 @@ struct PieceVertex {
 };
 
 // The even-odd regions of the ring as regular counter-clockwise pieces, each closed (its first
-// vertex repeated at the end), in a fixed order (by their lowest, then leftmost vertex).
+// vertex repeated at the end), in a fixed order (by their lowest, then leftmost vertex); none for a
+// ring that does not span a plane.
 std::vector<std::vector<PieceVertex>> SplitOutline(const std::vector<PlanePoint>& ring);
 
 // The surface of a mesh: the constrained triangulation of its outline, level points and level lines,
@@ -37,6 +42,7 @@ struct SurfacePoint {
 class MeshSurface {
 public:
     // outline: closed ring with heights; lines: runs of level vertices (a single vertex is a point).
+    // An outline that does not span a plane, or any point that is not finite, gives no surface.
     MeshSurface(const std::vector<SurfacePoint>& outline,
                 const std::vector<std::vector<SurfacePoint>>& lines);
     ~MeshSurface();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace IO {
@@ -182,6 +184,47 @@ GSErrCode FileSystem::DeleteFile(const Location& location) const {
     if (!fs::remove(location.NativePath(), ec))
         return ec ? AccessDenied : FileNotFound;
     return NoError;
+}
+
+GSErrCode FileSystem::ResolveLinks(const Location& location, Location* target) const {
+    if (auto f = PlatformControl::CheckFault("FileSystem::ResolveLinks", location.NativePath()))
+        return f->code;
+    if (location.IsEmpty())
+        return LocationIsEmpty;
+    // As many links as the system itself follows in one path.
+    constexpr int kMaxLinks = 40;
+    fs::path path = location.NativePath();
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) {
+            *target = Location(GS::UniString::FromUtf8(path.lexically_normal().string()));
+            return NoError;
+        }
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec)
+            return AccessDenied;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return TooManyLinks;
+}
+
+GSErrCode FileSystem::CheckWriteAccess(const Location& location) const {
+    if (auto f = PlatformControl::CheckFault("FileSystem::CheckWriteAccess", location.NativePath()))
+        return f->code;
+    if (location.IsEmpty())
+        return LocationIsEmpty;
+    return ::access(location.NativePath().c_str(), W_OK) == 0 ? NoError : AccessDenied;
+}
+
+GSErrCode FileSystem::CopyAccessRights(const Location& from, const Location& to) const {
+    if (auto f = PlatformControl::CheckFault("FileSystem::CopyAccessRights", to.NativePath()))
+        return f->code;
+    std::error_code ec;
+    const fs::perms rights = fs::status(from.NativePath(), ec).permissions();
+    if (ec)
+        return FileNotFound;
+    fs::permissions(to.NativePath(), rights, fs::perm_options::replace, ec);
+    return ec ? AccessRightsError : NoError;
 }
 
 bool FileSystem::IsFolder(const Location& location) const {

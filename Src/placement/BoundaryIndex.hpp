@@ -27,9 +27,12 @@ public:
     }
 
 private:
-    // PointInPolygon's rays over all edges, each edge's share of the line intersection computed once.
+    // PointInPolygon's rays, each edge's share of the line intersection computed once.
     bool WalkRays(const Point2d& p) const;
+    // One walk from p through r over all edges: the crossings, or -1 when the ray is given up.
     int Walk(const Point2d& p, const Point2d& r) const;
+    // The same answer from the edges that can change it (below).
+    int WalkNear(const Point2d& p, const Point2d& r) const;
 
     // The terms of LinesParallel and LineIntersection that depend on the edge alone.
     struct RayEdge {
@@ -38,6 +41,38 @@ private:
         double c;      // A.x B.y - A.y B.x
         bool vertical;
     };
+
+    // A walk's answer is the same whatever the order of its edges: the ray is given up when any
+    // edge gives it up, and otherwise the crossings add up. An edge that is not nearly parallel to
+    // the ray can give it up or count only when the ray's line meets the edge's line close to the
+    // edge: within the rounding of the intersection, which is bounded for each edge. So a walk needs
+    // only the edges nearly parallel to the ray (found by direction), the edges too short or not
+    // finite for the bound (always walked), and the edges whose stretch of line (the edge lengthened
+    // by the bound) the ray's line meets. All rays of a try pass through their end r, so those are
+    // found in a fan of directions around r, made once per ray end.
+    struct Fan {
+        Point2d r;
+        double refX = 1.0, refY = 0.0;                   // the fan's zero direction
+        double tMin = 0.0, tMax = 0.0, bucketSize = 1.0; // the directions any stretch is seen in
+        std::vector<Int32> offsets;                      // per bucket of directions, into items
+        std::vector<Int32> items;
+        std::vector<Int32> always; // edges whose stretch r lies on or that most directions meet
+    };
+    void PrepareNearWalk(double extent);
+    const Fan& FanAt(const Point2d& r) const;
+    double FanAngle(const Fan& fan, double dx, double dy) const;
+
+    struct Stretch {
+        double ax, ay, bx, by; // the edge lengthened by its rounding bound
+    };
+    std::vector<Stretch> stretches_;
+    std::vector<Int32> alwaysWalked_;
+    std::vector<std::pair<double, Int32>> directions_; // by direction modulo pi
+    double queryBound_ = 0.0;                          // points beyond this in x or y walk all edges
+    bool walkNear_ = false;
+    mutable std::vector<Fan> fans_; // the latest ray ends first
+    mutable std::vector<UInt32> stamps_;
+    mutable UInt32 stamp_ = 0;
 
     const std::vector<Point3d>& outline_;
     std::vector<RayEdge> rayEdges_;

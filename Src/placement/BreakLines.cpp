@@ -15,6 +15,8 @@ void ForEachFaceEdge(const Model3ds& model, const PlacementTransform& placement,
             const Point3d a = placement.Apply(mesh.vertices[face.a]);
             const Point3d b = placement.Apply(mesh.vertices[face.b]);
             const Point3d c = placement.Apply(mesh.vertices[face.c]);
+            if (!FinitePoint(a) || !FinitePoint(b) || !FinitePoint(c))
+                continue; // a vertex that is no usable number takes no part, nor its faces
             edge(a, b);
             edge(b, c);
             edge(c, a);

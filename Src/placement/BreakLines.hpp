@@ -27,7 +27,7 @@ struct PlacementTransform {
 
 // Calls `edge` with the ends of every face edge of the model (first to second vertex, second to
 // third, third to first), meshes, faces and edges in model order. A face that names a vertex beyond
-// its mesh is skipped whole.
+// its mesh, or a vertex that is not finite under the placement, is skipped whole.
 void ForEachFaceEdge(const Model3ds& model, const PlacementTransform& placement,
                      const std::function<void(Point3d a, Point3d b)>& edge);
 

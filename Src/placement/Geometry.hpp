@@ -7,6 +7,7 @@
 
 #include "GS/Types.hpp"
 
+#include <cmath>
 #include <vector>
 
 struct Point2d {
@@ -19,6 +20,11 @@ struct Point3d {
     double y = 0.0;
     double z = 0.0;
 };
+
+// Whether all three coordinates are finite numbers; a model vertex that is not takes no part.
+inline bool FinitePoint(const Point3d& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 inline bool operator==(const Point3d& a, const Point3d& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;

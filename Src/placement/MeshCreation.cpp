@@ -85,8 +85,8 @@ void Orient(API_Coord* c, double* z, Int32 n) {
     double area = 0.0;
     for (Int32 j = 1; j < n; ++j)
         area += (c[j].x * c[j + 1].y - c[j + 1].x * c[j].y) / 2.0;
-    if (area >= 0.0)
-        return;
+    if (!(area < 0.0))
+        return; // also an area that is no number: only a negative one reverses
     for (Int32 i = 1, k = n; i < k; ++i, --k) {
         std::swap(c[i], c[k]);
         std::swap(z[i], z[k]);
@@ -168,6 +168,49 @@ void KillAll(std::initializer_list<GSHandle*> handles) {
             BMKillHandle(h);
 }
 
+// Releases a memo when it goes out of scope, also when a host call throws.
+class MemoRelease {
+public:
+    explicit MemoRelease(API::ElementMemo& memo) : memo_(memo) {}
+    ~MemoRelease() { HostApi::DisposeElementMemo(&memo_); }
+    MemoRelease(const MemoRelease&) = delete;
+    MemoRelease& operator=(const MemoRelease&) = delete;
+
+private:
+    API::ElementMemo& memo_;
+};
+
+// The handles a piece's memo owns itself (its outline handles belong to the piece).
+class PieceHandles {
+public:
+    explicit PieceHandles(API::ElementMemo& memo) : memo_(memo) {}
+    ~PieceHandles() { KillAll({&memo_.meshPolyZ, &memo_.levelVertices, &memo_.levelLineEnds}); }
+    PieceHandles(const PieceHandles&) = delete;
+    PieceHandles& operator=(const PieceHandles&) = delete;
+
+private:
+    API::ElementMemo& memo_;
+};
+
+// The split's answer, released through the host when it goes out of scope.
+class SplitPieces {
+public:
+    SplitPieces() = default;
+    ~SplitPieces() {
+        for (std::size_t p = 0; p < count; ++p)
+            HostApi::DisposePolygon(&(*pieces)[p]);
+        if (pieces != nullptr) {
+            GSHandle h = reinterpret_cast<GSHandle>(pieces);
+            BMKillHandle(&h);
+        }
+    }
+    SplitPieces(const SplitPieces&) = delete;
+    SplitPieces& operator=(const SplitPieces&) = delete;
+
+    API::PolygonRecord** pieces = nullptr;
+    std::size_t count = 0; // the pieces that are there to release
+};
+
 // One mesh per piece; the result of the last creation, or -108. `creation` tells whether the result
 // is a creation's (to be reported by the caller) rather than the split's or the memory's.
 GSErrCode CreatePieces(API::ElementRecord& element, const API::ElementMemo& memo, Int32 n,
@@ -181,13 +224,15 @@ GSErrCode CreatePieces(API::ElementRecord& element, const API::ElementMemo& memo
     polygon.vertexIds = memo.vertexIds;
     polygon.keepOrigins = 1;
     Int32 count = 0;
-    API::PolygonRecord** pieces = nullptr;
-    GSErrCode result = HostApi::SplitPolygon(&polygon, &count, &pieces);
+    SplitPieces split;
+    GSErrCode result = HostApi::SplitPolygon(&polygon, &count, &split.pieces);
     if (result != NoError)
         return result;
     *creation = true;
+    API::PolygonRecord** pieces = split.pieces;
     const std::size_t available = EntryCount(reinterpret_cast<GSHandle>(pieces), sizeof(API::PolygonRecord));
     const std::size_t pieceCount = count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), available);
+    split.count = pieceCount;
     // No piece at all means no mesh: the outline stays irregular.
     if (pieceCount == 0)
         result = API::APIERR_IRREGULARPOLY;
@@ -205,12 +250,12 @@ GSErrCode CreatePieces(API::ElementRecord& element, const API::ElementMemo& memo
         pm.contourEnds = piece.contourEnds;
         pm.arcs = piece.arcs;
         pm.vertexIds = piece.vertexIds;
+        const PieceHandles own(pm);
         pm.meshPolyZ = NewHandle(static_cast<std::size_t>(m), 8, 8);
         pm.levelVertices = NewHandle(levels.VertexCount(), sizeof(API::MeshLevelVertex));
         pm.levelLineEnds = NewHandle(levels.LineCount(), 4);
         if (pm.meshPolyZ == nullptr || pm.levelVertices == nullptr || pm.levelLineEnds == nullptr) {
             ReportApiError("Not enough memory to create mesh vertex data", API::APIERR_MEMFULL);
-            KillAll({&pm.meshPolyZ, &pm.levelVertices, &pm.levelLineEnds});
             result = OutOfMemory;
             *creation = false;
             break;
@@ -228,13 +273,6 @@ GSErrCode CreatePieces(API::ElementRecord& element, const API::ElementMemo& memo
         if (err != NoError && !(err == API::APIERR_IRREGULARPOLY && p > 0))
             ReportApiError("ACAPI_Element_Create (mesh) pieces", err);
         result = err;
-        KillAll({&pm.meshPolyZ, &pm.levelVertices, &pm.levelLineEnds});
-    }
-    for (std::size_t p = 0; p < pieceCount; ++p)
-        HostApi::DisposePolygon(&(*pieces)[p]);
-    if (pieces != nullptr) {
-        GSHandle h = reinterpret_cast<GSHandle>(pieces);
-        BMKillHandle(&h);
     }
     return result;
 }
@@ -257,12 +295,11 @@ GSErrCode CreateMeshElement(TerrainGenerator&, std::vector<Point3d> boundary,
     API::ElementMemo memo;
     std::memset(&element, 0, sizeof element);
     std::memset(&memo, 0, sizeof memo);
+    const MemoRelease release(memo);
     element.header.type = API::ElementType::Mesh;
     GSErrCode err = HostApi::ElementGetDefaults(&element, &memo);
-    if (err != NoError) {
-        HostApi::DisposeElementMemo(&memo);
+    if (err != NoError)
         return err;
-    }
     const Levels levels{levelPoints, breakLines};
     SetMeshFields(element, request, baseHeight - CurrentStoryLevel(), n, levels.VertexCount(),
                   levels.LineCount());
@@ -275,13 +312,11 @@ GSErrCode CreateMeshElement(TerrainGenerator&, std::vector<Point3d> boundary,
     if (memo.coords == nullptr || memo.contourEnds == nullptr || memo.arcs == nullptr ||
         memo.levelVertices == nullptr || memo.levelLineEnds == nullptr) {
         ReportApiError("Not enough memory to create mesh polygon data", API::APIERR_MEMFULL);
-        HostApi::DisposeElementMemo(&memo);
         return OutOfMemory;
     }
     memo.meshPolyZ = NewHandle(boundary.size(), 8, 8);
     if (memo.meshPolyZ == nullptr) {
         ReportApiError("Not enough memory to create mesh vertex data", API::APIERR_MEMFULL);
-        HostApi::DisposeElementMemo(&memo);
         return OutOfMemory;
     }
     auto* coords = Entries<API_Coord>(memo.coords);
@@ -304,6 +339,5 @@ GSErrCode CreateMeshElement(TerrainGenerator&, std::vector<Point3d> boundary,
     }
     if (err != NoError && reportFinal)
         ReportApiError("ACAPI_Element_Create (mesh)", err);
-    HostApi::DisposeElementMemo(&memo);
     return err;
 }

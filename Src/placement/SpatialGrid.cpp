@@ -13,6 +13,12 @@ constexpr double MaxCells = 4.0e6;
 CellGrid::CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell) {
     const double w = std::max(maxX - minX, 1e-9);
     const double h = std::max(maxY - minY, 1e-9);
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(w) || !std::isfinite(h) ||
+        !std::isfinite(w * h)) {
+        // An extent beyond a double has no cells to speak of: one cell holds everything.
+        cells_.assign(1, {});
+        return;
+    }
     const double wanted = std::clamp(cellsWanted, 1.0, MaxCells);
     size_ = std::max(std::sqrt(w * h / wanted), minCell);
     // A long thin rectangle must not ask for more cells than wanted along its long side.

@@ -6,6 +6,8 @@
 #include "reader3ds/Parser3ds.hpp"
 #include "shell/Report.hpp"
 
+#include <new>
+
 TerrainGenerator& TerrainGeneratorInstance() {
     static TerrainGenerator generator;
     return generator;
@@ -35,14 +37,16 @@ bool LoadModel(const IO::Location& location, Model3ds& model, GSErrCode* result)
     return true;
 }
 
-} // namespace
-
-GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest request) {
+// The steps of GenerateTerrain; what they throw is caught there.
+GSErrCode Generate(TerrainGenerator& generator, MeshGenerationRequest request) {
     const IO::Location terrainLocation =
         Usable(request.terrain_location) ? request.terrain_location : IO::Location();
     const bool useRoad = Usable(request.road_location);
     const bool useWater = Usable(request.water_location);
-    if (request.area.GetSize() < 3) {
+    const std::vector<API_Coord> area(request.area.begin(), request.area.end());
+    const PlacementTransform placement{request.placement_x, request.placement_y, request.placement_angle};
+    // An area with a point that is no usable number has no outline to speak of either.
+    if (area.size() < 3 || !UsableArea(area, placement)) {
         ReportMessage(
             "Could not open building area file, or area file is corrupted, terrain cannot be generated.");
         return API::APIERR_BADPARS;
@@ -56,10 +60,28 @@ GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest req
     if (useWater && !LoadModel(request.water_location, water, &result))
         return result;
 
-    const std::vector<API_Coord> area(request.area.begin(), request.area.end());
     const TerrainModels models{&terrain, useRoad ? &road : nullptr, useWater ? &water : nullptr};
-    const PlacementTransform placement{request.placement_x, request.placement_y, request.placement_angle};
     TerrainShape shape = ShapeTerrain(area, models, placement, SearchForm::Fast);
     return CreateMeshElement(generator, std::move(shape.boundary), std::move(shape.levelPoints),
                              std::move(shape.breakLines), std::move(request), shape.baseHeight);
+}
+
+} // namespace
+
+GSErrCode UnexpectedFailure() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return API::APIERR_MEMFULL;
+    } catch (...) {
+        return API::APIERR_GENERAL;
+    }
+}
+
+GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest request) {
+    try {
+        return Generate(generator, std::move(request));
+    } catch (...) {
+        return UnexpectedFailure();
+    }
 }

@@ -21,8 +21,14 @@ private:
 TerrainGenerator& TerrainGeneratorInstance();
 
 // Loads the models, builds the outline, heights, level points and break lines and creates the mesh;
-// 0 on success and after a model that cannot be parsed (that one is reported here).
+// 0 on success and after a model that cannot be parsed (that one is reported here). An area of fewer
+// than 3 points, or with a point that is not finite or lies beyond any map, is refused before
+// anything is read. Nothing it meets is thrown further.
 GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest request);
+
+// The result of a command body for the exception in flight, which goes no further: out of memory or
+// a general failure. Called only inside a catch block.
+GSErrCode UnexpectedFailure() noexcept;
 
 // The request from the driver's entry; the line pen is 61 and the area a copy.
 template <class Item>
@@ -54,9 +60,13 @@ template <class Item>
 GSErrCode PlaceTerrainMesh(const MeshGenerationInfoOf<Item>& mesh, double x, double y, double angle,
                            UInt16 fillPen, UInt16 backgroundPen, Int16 fillType,
                            const GS::Array<API_Coord>& area) {
-    return GenerateTerrain(
-        TerrainGeneratorInstance(),
-        MakeMeshGenerationRequest(mesh, x, y, angle, fillPen, backgroundPen, fillType, area));
+    try {
+        return GenerateTerrain(
+            TerrainGeneratorInstance(),
+            MakeMeshGenerationRequest(mesh, x, y, angle, fillPen, backgroundPen, fillType, area));
+    } catch (...) {
+        return UnexpectedFailure();
+    }
 }
 
 // Makes the mesh (or its pieces) from outline, level points and break lines relative to the base

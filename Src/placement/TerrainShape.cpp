@@ -1,32 +1,55 @@
 #include "placement/TerrainShape.hpp"
+#include "placement/SpatialGrid.hpp"
 #include "placement/TerrainShapeSteps.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-double LowestHeight(const TerrainModels& models) {
+namespace {
+
+Point3d AreaPoint(const API_Coord& c, const PlacementTransform& placement) {
+    return AddVectors(RotateAroundZ({c.x, c.y, 0.0}, placement.angle), {placement.x, placement.y, 0.0});
+}
+
+} // namespace
+
+double LowestHeight(const TerrainModels& models, const PlacementTransform& placement) {
     double lowest = std::numeric_limits<double>::infinity();
+    bool any = false;
     for (const Model3ds* m : {models.terrain, models.road, models.water}) {
         if (m == nullptr)
             continue;
-        for (const Mesh3ds& mesh : m->meshes)
-            for (const Vertex3ds& v : mesh.vertices)
-                lowest = std::min(lowest, static_cast<double>(v.z));
+        ForEachMeshVertex(*m, placement, [&](const Point3d& v) {
+            lowest = std::min(lowest, v.z);
+            any = true;
+        });
     }
-    // Models without any vertex give no height; the surface then starts at 0.
-    return std::isinf(lowest) ? 0.0 : lowest;
+    // Models without any usable vertex give no height; the surface then starts at 0.
+    return any ? lowest : 0.0;
+}
+
+bool UsableArea(const std::vector<API_Coord>& area, const PlacementTransform& placement) {
+    Bounds2d bounds;
+    for (const API_Coord& c : area) {
+        const Point3d p = AreaPoint(c, placement);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > MaxAreaCoordinate ||
+            std::abs(p.y) > MaxAreaCoordinate)
+            return false;
+        bounds.Add(p.x, p.y);
+    }
+    return bounds.empty ||
+           (std::isfinite(bounds.maxX - bounds.minX) && std::isfinite(bounds.maxY - bounds.minY));
 }
 
 TerrainWork StartWork(const std::vector<API_Coord>& area, const TerrainModels& models,
                       const PlacementTransform& placement) {
     TerrainWork w;
     for (const API_Coord& c : area) {
-        w.boundary.push_back(
-            AddVectors(RotateAroundZ({c.x, c.y, 0.0}, placement.angle), {placement.x, placement.y, 0.0}));
+        w.boundary.push_back(AreaPoint(c, placement));
         w.radii.push_back(InitialRadius);
     }
-    w.base = LowestHeight(models);
+    w.base = LowestHeight(models, placement);
     return w;
 }
 
@@ -50,8 +73,11 @@ TerrainShape FinishWork(TerrainWork& w) {
 void ForEachMeshVertex(const Model3ds& model, const PlacementTransform& placement,
                        const std::function<void(const Point3d&)>& f) {
     for (const Mesh3ds& mesh : model.meshes)
-        for (const Vertex3ds& v : mesh.vertices)
-            f(placement.Apply(v));
+        for (const Vertex3ds& v : mesh.vertices) {
+            const Point3d p = placement.Apply(v);
+            if (FinitePoint(p))
+                f(p);
+        }
 }
 
 void ForEachModelVertex(const TerrainModels& models, const PlacementTransform& placement,

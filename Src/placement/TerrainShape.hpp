@@ -24,8 +24,15 @@ struct TerrainModels {
 
 enum class SearchForm { Plain, Fast };
 
-// The lowest z of all vertices of the models; 0 when they have none.
-double LowestHeight(const TerrainModels& models);
+// The lowest z of all usable vertices of the models under the placement; 0 when they have none.
+double LowestHeight(const TerrainModels& models, const PlacementTransform& placement);
+
+// Beyond this distance from the origin the outline tests' 0.01 tolerance comes close to the
+// resolution of a double; no map lies anywhere near it.
+constexpr double MaxAreaCoordinate = 1.0e12;
+// Whether every point of the area polygon under the placement is finite and within
+// MaxAreaCoordinate, so that no extent, product or grid cell of the outline overflows.
+bool UsableArea(const std::vector<API_Coord>& area, const PlacementTransform& placement);
 // A height equal to the base height within 1e-5.
 inline bool IsBaseHeight(double z, double base) {
     return std::abs(z - base) <= 1e-5;

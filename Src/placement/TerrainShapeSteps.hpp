@@ -23,7 +23,8 @@ TerrainWork StartWork(const std::vector<API_Coord>& area, const TerrainModels& m
 // Heights made relative to the base height.
 TerrainShape FinishWork(TerrainWork& w);
 
-// Every vertex of one model, meshes and vertices in order, under the placement transform.
+// Every vertex of one model, meshes and vertices in order, under the placement transform; a vertex
+// with a coordinate that is not finite takes no part.
 void ForEachMeshVertex(const Model3ds& model, const PlacementTransform& placement,
                        const std::function<void(const Point3d&)>& f);
 // The same for the terrain, then the road, then the water; `terrain` tells which.

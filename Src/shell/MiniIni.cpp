@@ -105,6 +105,37 @@ bool Append(unsigned char* buffer, UInt32 capacity, UInt32* length, const char* 
     return true;
 }
 
+// Writes the whole buffer into the file (created when missing), so that it holds exactly
+// those bytes; false with the failure text.
+bool WriteWhole(const IO::Location& location, const unsigned char* buffer, UInt32 length, char* errorText,
+                const char* prefix) {
+    IO::File file(location, IO::File::Create);
+    GSErrCode err = file.GetStatus();
+    if (err == NoError)
+        err = file.Open(IO::File::WriteEmptyMode, IO::AcceptEmptyAccessRights);
+    if (err != NoError) {
+        SetCodeError(errorText, prefix, "IO::File::Open", err);
+        return false;
+    }
+    USize put = 0;
+    err = file.WriteBin(reinterpret_cast<const char*>(buffer), length, &put);
+    const GSErrCode closeErr = file.Close();
+    if (err != NoError) {
+        SetCodeError(errorText, prefix, "IO::File::WriteBin", err);
+        return false;
+    }
+    if (put < length) {
+        SetError(errorText, prefix, "IO::File::WriteBin, file length: %lld bytes, output data: %lld bytes",
+                 static_cast<long long>(put), static_cast<long long>(length));
+        return false;
+    }
+    if (closeErr != NoError) {
+        SetCodeError(errorText, prefix, "IO::File::WriteBin", closeErr);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool MiniIniConfigRead(GS::UniString path, bool absolute, MiniIniEntry table[], UInt32 maxEntries,
@@ -176,41 +207,49 @@ bool MiniIniConfigWrite(GS::UniString path, bool absolute, const MiniIniEntry ta
     IO::Location location;
     if (!LocateFile(path, absolute, &location, errorText, kPrefix))
         return false;
-    // The new content goes into a file beside the old one, which it replaces only when whole.
-    IO::Location temporary = location;
+    // Through a link, the file it names is written and the link stays as it is.
+    IO::Location target;
+    if (GSErrCode err = IO::fileSystem.ResolveLinks(location, &target); err != NoError) {
+        SetCodeError(errorText, kPrefix, "IO::File::Open", err);
+        return false;
+    }
+    // A file the user may not write is not replaced, as writing it in place would fail too.
+    const bool existed = IO::fileSystem.IsFile(target);
+    if (existed) {
+        if (GSErrCode err = IO::fileSystem.CheckWriteAccess(target); err != NoError) {
+            SetCodeError(errorText, kPrefix, "IO::File::Open", err);
+            return false;
+        }
+    }
+    // The new content goes into a file beside the old one, which it replaces only when whole
+    // and with the old file's access rights. Where no such file can be made (a folder the user
+    // may not write to), the file is written in place.
+    IO::Location temporary = target;
     IO::Name name;
-    if (GSErrCode err = location.GetLastLocalName(&name); err != NoError) {
+    if (GSErrCode err = target.GetLastLocalName(&name); err != NoError) {
         SetCodeError(errorText, kPrefix, "IO::File::Open", err);
         return false;
     }
     temporary.DeleteLastLocalName();
     temporary.AppendToLocal(IO::Name(name.ToString() + GS::UniString(".part")));
-    bool written = false;
+    IO::fileSystem.DeleteFile(temporary); // what an interrupted write may have left
+    bool madeTemporary = false;
     {
-        IO::File file(temporary, IO::File::Create);
-        GSErrCode err = file.GetStatus();
-        if (err == NoError)
-            err = file.Open(IO::File::WriteEmptyMode, IO::AcceptEmptyAccessRights);
-        if (err != NoError) {
-            SetCodeError(errorText, kPrefix, "IO::File::Open", err);
-        } else {
-            USize put = 0;
-            err = file.WriteBin(reinterpret_cast<const char*>(buffer), length, &put);
-            const GSErrCode closeErr = file.Close();
-            if (err != NoError) {
-                SetCodeError(errorText, kPrefix, "IO::File::WriteBin", err);
-            } else if (put < length) {
-                SetError(errorText, kPrefix, "IO::File::WriteBin, file length: %lld bytes, output data: %lld bytes",
-                         static_cast<long long>(put), static_cast<long long>(length));
-            } else if (closeErr != NoError) {
-                SetCodeError(errorText, kPrefix, "IO::File::WriteBin", closeErr);
-            } else {
-                written = true;
-            }
+        IO::File probe(temporary, IO::File::Create);
+        madeTemporary = probe.GetStatus() == NoError;
+    }
+    if (!madeTemporary)
+        return WriteWhole(target, buffer, length, errorText, kPrefix);
+    bool written = WriteWhole(temporary, buffer, length, errorText, kPrefix);
+    if (written && existed) {
+        if (GSErrCode err = IO::fileSystem.CopyAccessRights(target, temporary); err != NoError) {
+            // The old rights cannot be kept beside it: the old file is written in place instead.
+            IO::fileSystem.DeleteFile(temporary);
+            return WriteWhole(target, buffer, length, errorText, kPrefix);
         }
     }
     if (written) {
-        if (GSErrCode err = IO::fileSystem.Replace(temporary, location); err != NoError) {
+        if (GSErrCode err = IO::fileSystem.Replace(temporary, target); err != NoError) {
             SetCodeError(errorText, kPrefix, "IO::File::WriteBin", err);
             written = false;
         }

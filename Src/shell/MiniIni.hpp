@@ -23,7 +23,9 @@ bool MiniIniConfigRead(GS::UniString path, bool absolute, MiniIniEntry table[], 
 // the caller has cleared) and answers how many it stored.
 UInt32 MiniIniParse(const unsigned char* data, UInt32 length, MiniIniEntry table[], UInt32 maxEntries);
 
-// Writes the table's entries (CR LF after each); the old file stays as it was unless the
-// whole new file was written.
+// Writes the table's entries (CR LF after each). The new file is written beside the old one
+// and replaces it only when whole, keeping its access rights; through a link, the file it names
+// is written. A file the user may not write is refused; where nothing can be made beside it,
+// the file is written in place.
 bool MiniIniConfigWrite(GS::UniString path, bool absolute, const MiniIniEntry table[], UInt32 count,
                         unsigned char buffer[], UInt32 capacity, char errorText[]);

@@ -11,8 +11,8 @@
 // it cannot be started.
 int RunShellCommand(const GS::UniString& program, const GS::Array<GS::UniString>& arguments);
 
-// Hands one web link or the full path of one document to the system's default handler;
-// answers whether the system accepted it.
+// Hands one web link or the full path of one document to the system's default handler and
+// returns at once, without waiting for it; answers whether the handler could be started.
 bool OpenWithDefaultHandler(const GS::UniString& text);
 
 // One argument quoted so that the Windows command-line parser gives it back unchanged.

@@ -115,6 +115,7 @@ void terrain_import_ini::reset() {
     customs_2d_pen = 1;
     customs_2d_layer = 1;
     user_import_folder.Clear();
+    user_copy_unreadable = false;
     for (auto& v : include_values)
         v = 0;
     folder_text[0] = '\0';
@@ -184,8 +185,13 @@ Int32 terrain_import_ini::init() {
     IO::Location user = docs;
     if (haveDocs && user.AppendToLocal(IO::Name(def_terrain_import_foldername_app)) == NoError &&
         user.AppendToLocal(IO::Name(def_terrain_import_filename_ini)) == NoError &&
-        IO::File(user, IO::File::Fail).GetStatus() == NoError)
-        init_loader(user.ToDisplayText(), true); // a failure leaves the defaults and error_text
+        IO::File(user, IO::File::Fail).GetStatus() == NoError && !init_loader(user.ToDisplayText(), true)) {
+        // The defaults stand in for a copy that could not be read; that copy is kept from
+        // being overwritten unless it holds nothing to lose.
+        UInt64 length = 0;
+        user_copy_unreadable =
+            IO::File(user, IO::File::Fail).GetDataLength(&length) != NoError || length != 0;
+    }
     IO::Location documents;
     if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::UserDocuments, &documents) != NoError)
         return 1;
@@ -227,6 +233,14 @@ void terrain_import_ini::fill_entries() {
 }
 
 Int32 terrain_import_ini::save() {
+    if (user_copy_unreadable) {
+        // file_error_text still holds the reader's failure: nothing was read or written since.
+        CopyPrefixed(error_text, sizeof error_text,
+                     "terrain_import_ini::save() / the user's settings file exists but could not be read, so "
+                     "it is not replaced: terrain_import_ini::init_loader() / ",
+                     file_error_text);
+        return 0;
+    }
     error_text[0] = '\0';
     for (auto& e : entries)
         e.key[0] = '\0';

@@ -41,6 +41,9 @@ public:
     Int16 customs_2d_pen;
     Int16 customs_2d_layer;
     GS::UniString user_import_folder;
+    // The user's copy exists and holds something, but init could not read it: the object holds
+    // the defaults, error_text says why, and save does not replace that copy.
+    bool user_copy_unreadable;
 
     terrain_import_ini();
     ~terrain_import_ini();
@@ -52,7 +55,8 @@ public:
     Int32 init();
     // Resets, then reads one settings file.
     bool init_loader(GS::UniString path, bool absolute);
-    // 1 when the user's copy was written, else 0 with error_text.
+    // 1 when the user's copy was written, else 0 with error_text. A user's copy that init could
+    // not read is not replaced.
     Int32 save();
     // Copies include flags and attribute sets from source (all), or only the attribute sets of
     // the categories included here (not all). The import folder is never copied.

@@ -60,11 +60,15 @@ Int16 Answer(SettingsDialogData& data, Int16 message, Int16 dialId, Int16 item) 
     case DG_MSG_CLICK:
         return Click(data, dialId, item);
     case DG_MSG_CHANGE:
-        MirrorCategoryItem(dialId, item);
+        // The folder field holds fewer characters than a folder may have, so the settings take
+        // its text only when the user changes it; otherwise they keep their folder whole.
+        if (item == kFolderEdit)
+            data.config->user_import_folder = DGGetItemText(dialId, kFolderEdit);
+        else
+            MirrorCategoryItem(dialId, item);
         return 0;
     case DG_MSG_CLOSE:
         ReadCategoryItems(*data.config, dialId);
-        data.config->user_import_folder = DGGetItemText(dialId, kFolderEdit);
         return 0;
     case DG_MSG_QUERY:
         return (item >= CategoryItems::kFirstEdit && item <= CategoryItems::kLastEdit) ||
@@ -93,7 +97,9 @@ Int16 TerrainImportSettingsDialogCallback(Int16 message, Int16 dialId, Int16 ite
 
 void RunTerrainSettingsCommand() {
     HostHeapObject<terrain_import_ini> t_config;
-    if (t_config->init() == 0) {
+    // A user's copy that cannot be read ends the command as a failed load does: the dialog would
+    // show the defaults in its place, and they could not be saved.
+    if (t_config->init() == 0 || t_config->user_copy_unreadable) {
         ReportMessage("Error point: TIBROVA / MenuTerrainSettingsOpen() / t_config->init() / %s",
                       static_cast<const char*>(t_config->error_text));
         return;

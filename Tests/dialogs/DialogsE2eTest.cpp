@@ -1,7 +1,8 @@
 // The Settings, Help, About, Support and web-shop commands end to end: hostsim runs the add-on
 // from a copy of the add-on folder, a script plays the user, and a recording stand-in for
-// xdg-open, first on PATH, shows what was handed to the system.
+// xdg-open, first on PATH, shows what was handed to the system (OpenRecorder).
 #include "Hostsim.hpp"
+#include "OpenRecorder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,6 @@ public:
         if (withLinks)
             fs::copy_file(TestSupport::BinDir() + "/url.txt", addon_ + "/url.txt");
         apx_ = addon_ + "/" + name + ".apx";
-        bin_ = home_ / "bin";
-        fs::create_directories(bin_);
-        WriteFile(bin_ + "/xdg-open",
-                  "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + (home_ / "opened.txt") + "'\n");
-        fs::permissions(bin_ + "/xdg-open", fs::perms::owner_all);
     }
 
     HostsimResult Run(int menuId, const std::string& script, const std::vector<std::string>& extra = {}) {
@@ -81,7 +77,7 @@ public:
         args.push_back(apx_);
         args.push_back("run");
         args.push_back(std::to_string(menuId));
-        auto r = TestSupport::RunHostsim(home_, args, bin_);
+        auto r = TestSupport::RunHostsim(home_, args, recorder_.Bin());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.LogHas("host: add-on faults 0")) << r.log;
         return r;
@@ -89,7 +85,7 @@ public:
 
     std::string Home() const { return home_.Path().string(); }
     std::string Addon() const { return addon_; }
-    std::string Opened() const { return ReadFile(home_ / "opened.txt"); }
+    std::string Opened() const { return recorder_.Opened(); }
     std::string UserCopy() const { return Home() + "/CommonDocuments/Tibrova/terrainsettings.txt"; }
     void Write(const std::string& name, const std::string& text) const {
         WriteFile(addon_ + "/" + name, text);
@@ -97,8 +93,9 @@ public:
 
 private:
     TempDir home_;
+    TestSupport::OpenRecorder recorder_{home_};
     int version_;
-    std::string addon_, apx_, bin_;
+    std::string addon_, apx_;
 };
 
 struct LanguageCase {
@@ -347,6 +344,36 @@ TEST(Dialogs, PicturesFollowTheResourceLayouts) {
     const std::string about = ReadFile(pictures + "/about/001-32504-open.svg");
     for (const char* part : {">About Tibrova</text>", ">Plug-in date: 2023.09.27</text>"})
         EXPECT_NE(about.find(part), std::string::npos) << part;
+}
+
+// Every text of every dialog, in both languages, lies whole inside its item in the pictures.
+TEST(Dialogs, PicturesOfBothLanguagesCutNoText) {
+    Session s;
+    const std::string pictures = s.Home() + "/pictures";
+    for (const char* language : {"ENG", "NOR"}) {
+        const bool nor = std::string(language) == "NOR";
+        const std::string folder = pictures + "/" + language;
+        for (const auto& [menu, dialog] : {std::pair{32503, 32502}, {32504, 32503}, {32506, 32504}})
+            s.Run(nor ? menu + 20 : menu,
+                  "dialog " + std::to_string(nor ? dialog + 20 : dialog) + "\nclick 1\n",
+                  {"--language", language, "--set", "dialog-pictures=" + folder});
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string svg = ReadFile(e.path().string());
+            EXPECT_NE(svg.find("font-family='Liberation Sans'"), std::string::npos) << e.path();
+            EXPECT_EQ(svg.find("text-cut"), std::string::npos) << e.path();
+            ++count;
+        }
+        EXPECT_EQ(count, 6) << language;
+    }
+    // The Norwegian Help texts, wrapped by the font's widths: each line whole.
+    const std::string help = ReadFile(pictures + "/NOR/001-32523-open.svg");
+    for (const char* line :
+         {">Hvis du trenger informasjon om hvordan du</text>", ">bruker applikasjonen, kan du lese</text>",
+          ">leveransebeskrivelse offline:</text>", ">Åpne leveransebeskrivelse (pdf)</text>",
+          ">plugin-modulen, kan du gå til lenken online:</text>",
+          ">rundt Tibrovas dataleveranse og Orvane:</text>"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -241,6 +242,59 @@ TEST(TerrainGenerator, SurfaceFollowsTheTerrainModel) {
     // The host triangulates the same vertices, maybe with the other diagonal of a cell: the
     // difference is bounded by the terrain's curvature over one cell.
     EXPECT_LT(worst, 0.05);
+
+    // The band within 2 of the outline, inside it, where the surface rests on the outline's own
+    // heights: vertices that joined the outline and corners that took heights from near them.
+    const GS::Array<API_Coord> ring = LOutline();
+    auto distanceToOutline = [&](double x, double y) {
+        double d = 1e9;
+        for (UInt32 i = 0; i + 1 < ring.GetSize(); ++i) {
+            const double ax = ring[i].x, ay = ring[i].y, bx = ring[i + 1].x, by = ring[i + 1].y;
+            const double t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) /
+                                            ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)),
+                                        0.0, 1.0);
+            d = std::min(d, std::hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))));
+        }
+        return d;
+    };
+    auto insideOutline = [&](double x, double y) {
+        bool in = false;
+        for (UInt32 i = 0; i + 1 < ring.GetSize(); ++i) {
+            const double ay = ring[i].y, by = ring[i + 1].y;
+            if ((ay > y) != (by > y) && ring[i].x + (y - ay) * (ring[i + 1].x - ring[i].x) / (by - ay) > x)
+                in = !in;
+        }
+        return in;
+    };
+    auto nearCorner = [&](double x, double y) {
+        for (const API_Coord& c : ring)
+            if (std::hypot(x - c.x, y - c.y) < 1.5)
+                return true;
+        return false;
+    };
+    std::uniform_real_distribution<double> bx(5.0, 70.0), by(5.0, 70.0);
+    double worstEdge = 0.0, worstCorner = 0.0;
+    int edgeSamples = 0, cornerSamples = 0;
+    while (edgeSamples < 400 || cornerSamples < 100) {
+        const double x = bx(rng), y = by(rng);
+        const double d = distanceToOutline(x, y);
+        if (!(d > 0.02 && d < 2.0) || !insideOutline(x, y))
+            continue;
+        const auto z = surface->HeightAt(x, y);
+        ASSERT_TRUE(z.has_value()) << x << " " << y;
+        const double error = std::abs(*z - ModelHeight(x, y));
+        if (nearCorner(x, y)) {
+            worstCorner = std::max(worstCorner, error);
+            ++cornerSamples;
+        } else {
+            worstEdge = std::max(worstEdge, error);
+            ++edgeSamples;
+        }
+    }
+    // Along the edges every terrain vertex on the outline joined it with its own height.
+    EXPECT_LT(worstEdge, 0.05);
+    // A corner takes the height of the nearest outline point before it, one cell away at most.
+    EXPECT_LT(worstCorner, 0.5);
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 // The Help actions hand links and the user guide to the system's default handler; a
 // recording stand-in for xdg-open, first on PATH, shows what was handed over.
 #include "HelpAbout.hpp"
+#include "OpenRecorder.hpp"
 #include "SettingsFixture.hpp"
 #include "TerrainSettingsHeap.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
-namespace fs = std::filesystem;
 using SettingsTest::World;
 
 namespace {
@@ -17,20 +16,15 @@ namespace {
 class Links : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string bin = w.dir / "bin";
-        fs::create_directories(bin);
-        record = w.dir / "opened.txt";
-        TestSupport::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
-        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
         const char* old = std::getenv("PATH");
         oldPath = old == nullptr ? "" : old;
-        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+        setenv("PATH", (recorder.Bin() + ":" + oldPath).c_str(), 1);
     }
     void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
-    std::string Opened() const { return TestSupport::ReadFile(record); }
+    std::string Opened() const { return recorder.Opened(); }
 
     World w;
-    std::string record;
+    TestSupport::OpenRecorder recorder{w.dir};
     std::string oldPath;
     HostHeapObject<url_ini> links;
 };
@@ -63,6 +57,7 @@ TEST_F(Links, TheWebLinksAreHandedOverAsTheyAre) {
     std::snprintf(links->help_terrain_data_web_url, sizeof links->help_terrain_data_web_url,
                   "https://example.com/data");
     MenuHelpOpen_TutorialVideos(*links);
+    EXPECT_EQ(Opened(), "https://example.com/v?a=1&b=$x\n");
     MenuHelpOpen_TerrainDataWeb(*links);
     EXPECT_EQ(Opened(), "https://example.com/v?a=1&b=$x\nhttps://example.com/data\n");
 }

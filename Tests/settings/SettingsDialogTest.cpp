@@ -138,7 +138,8 @@ TEST_F(SettingsDialog, ClosingReadsEditsForPensAndPopupsForSurfacesAndLayers) {
     dialogs.values[109] = 99;
     dialogs.values[110] = 12;
     dialogs.values[107] = 0;
-    dialogs.texts[103] = "/other";
+    dialogs.texts[103] = "/other"; // typed by the user
+    EXPECT_EQ(Send(DG_MSG_CHANGE, 103), 0);
     EXPECT_EQ(Send(DG_MSG_CLOSE), 0);
     EXPECT_EQ(config->ini_pen[1], 101);
     EXPECT_EQ(config->ini_bckgrnd[4], 104);
@@ -150,6 +151,47 @@ TEST_F(SettingsDialog, ClosingReadsEditsForPensAndPopupsForSurfacesAndLayers) {
     EXPECT_EQ(config->customs_2d_layer, 12);
     EXPECT_FALSE(config->include_customs_2d);
     EXPECT_EQ(config->user_import_folder.ToUtf8(), "/other");
+}
+
+struct LongFolderCase {
+    const char* name;
+    std::vector<std::string> steps; // "choose FOLDER", "type TEXT"
+    std::string saved;              // the folder the settings hold at the end
+};
+
+// The folder field holds 600 characters; a folder may be longer (895 bytes of UTF-8).
+TEST_F(SettingsDialog, TheFolderIsNeverCutByTheField) {
+    const std::string held = "/" + std::string(699, 'h');
+    const std::string chosen = "/" + std::string(649, 'c');
+    const LongFolderCase cases[] = {
+        {"a plain OK", {}, held},
+        {"a chosen folder", {"choose " + chosen}, chosen},
+        {"a typed folder", {"type /typed"}, "/typed"},
+        {"typed, then chosen", {"type /typed", "choose " + chosen}, chosen},
+        {"chosen, then typed", {"choose " + chosen, "type /typed"}, "/typed"},
+    };
+    dialogs.textLimits[103] = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->user_import_folder = GS::UniString::FromUtf8(held);
+        Send(DG_MSG_INIT);
+        EXPECT_EQ(dialogs.texts[103], held.substr(0, 600));
+        for (const auto& step : c.steps) {
+            const std::string what = step.substr(step.find(' ') + 1);
+            if (step.rfind("choose ", 0) == 0) {
+                dialogs.answer.chosen = true;
+                dialogs.answer.folder = what;
+                Send(DG_MSG_CLICK, 102);
+            } else {
+                Send(DG_MSG_CLICK, 104); // unlock, then type
+                dialogs.texts[103] = what;
+                Send(DG_MSG_CHANGE, 103);
+            }
+        }
+        Send(DG_MSG_CLICK, 1);
+        Send(DG_MSG_CLOSE);
+        EXPECT_EQ(config->user_import_folder.ToUtf8(), c.saved);
+    }
 }
 
 TEST_F(SettingsDialog, ReadingBackWithoutIncludeFlagsLeavesThemAlone) {

@@ -99,6 +99,11 @@ void FakeDialogs::SetItemValue(Int16, Int16 item, Int32 value) {
     calls.push_back("set " + std::to_string(item) + " " + std::to_string(value));
 }
 
+void FakeDialogs::SetItemText(Int16, Int16 item, const std::string& utf8) {
+    const auto limit = textLimits.find(item);
+    texts[item] = limit == textLimits.end() ? utf8 : utf8.substr(0, limit->second);
+}
+
 PlatformControl::FileDialogAnswer FakeDialogs::FileDialog(const PlatformControl::FileDialogRequest& request) {
     requests.push_back(request);
     return answer;

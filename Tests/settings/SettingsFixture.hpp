@@ -52,7 +52,9 @@ public:
     Int16 ModalDialog(GSResModule, Int16, DGDialCallBack, DGUserData) override { return -1; }
     void SetItemValue(Int16, Int16 item, Int32 value) override;
     Int32 GetItemValue(Int16, Int16 item) override { return values[item]; }
-    void SetItemText(Int16, Int16 item, const std::string& utf8) override { texts[item] = utf8; }
+    // Text edits hold at most their limit of characters (ASCII in these tests), as the host's do.
+    std::map<Int16, std::size_t> textLimits;
+    void SetItemText(Int16, Int16 item, const std::string& utf8) override;
     std::string GetItemText(Int16, Int16 item) override { return texts[item]; }
     void SetItemEnabled(Int16, Int16 item, bool on) override { enabled[item] = on; }
     void SetItemVisible(Int16, Int16, bool) override {}

@@ -47,6 +47,55 @@ TEST(TerrainImportIni, AnUnreadableUserCopyLeavesTheDefaultsAndInitGoesOn) {
     EXPECT_NE(std::string(s->error_text).find("Illegal file length"), std::string::npos) << s->error_text;
 }
 
+struct UnreadableCase {
+    const char* name;
+    const char* op;   // the failing step of reading the user's copy, or empty
+    const char* copy; // the user's copy
+    bool kept;        // save leaves it as it is
+};
+
+TEST(TerrainImportIni, SaveNeverReplacesAUserCopyThatCouldNotBeRead) {
+    const std::string copy = SettingsFile({{"pen_terrain", "9"}});
+    const UnreadableCase cases[] = {
+        {"a failed read", "File::ReadBin", copy.c_str(), true},
+        {"a failed open", "File::Open", copy.c_str(), true},
+        {"a failed length", "File::GetDataLength", copy.c_str(), true},
+        {"an empty copy holds nothing to lose", "", "", false},
+        {"a readable copy", "", copy.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.WriteAddonCopy(SettingsFile({}));
+        w.WriteUserCopy(c.copy);
+        if (*c.op != '\0')
+            PlatformControl::AddFault({c.op, "CommonDocuments/Tibrova/terrainsettings.txt", 1,
+                                       static_cast<GSErrCode>(0x81010102u), -1, 0});
+        Settings s;
+        ASSERT_EQ(s->init(), 1);
+        PlatformControl::ClearFaults();
+        EXPECT_EQ(s->user_copy_unreadable, c.kept);
+        s->ini_pen[0] = 4;
+        if (c.kept) {
+            const std::string why = "MiniIniConfigRead# IO::" + std::string(c.op) +
+                                    " *-2130640638:AccessDenied:Access to file or file data is denied.*";
+            EXPECT_EQ(std::string(s->error_text), "terrain_import_ini::init_loader() / " + why);
+            EXPECT_EQ(s->save(), 0);
+            const std::string refused =
+                "terrain_import_ini::save() / the user's settings file exists but could "
+                "not be read, so it is not replaced: terrain_import_ini::init_loader() / " +
+                why;
+            EXPECT_EQ(std::string(s->error_text), refused);
+            EXPECT_EQ(s->save(), 0); // the same answer every time
+            EXPECT_EQ(std::string(s->error_text), refused);
+            EXPECT_EQ(ReadFile(w.UserCopyPath()), c.copy);
+        } else {
+            EXPECT_EQ(s->save(), 1) << s->error_text;
+            EXPECT_NE(ReadFile(w.UserCopyPath()).find("[pen_terrain=4]"), std::string::npos);
+        }
+    }
+}
+
 struct ValueCase {
     const char* key;
     const char* value;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ TEST(ErrorNames, ExactCodesBandsAndUnknown) {
         {0x81060072u, "APIERR_IRREGULARPOLY", "The passed polygon or polyline is irregular. See API_RegularizedPoly.",
          "APIERR_IRREGULARPOLY"},
         {0x81060387u, "APIERR_NOTSUPPORTED",
-         "The command is not supported by the server application. It is not environment dependent. The server "
+         "The command is not supported by the server application. It is not environment dependent. The "
+         "server "
          "application cannot execute the command generally.",
          "APIERR_NOTSUPPORTED"},
         {0x810603EBu, "APIERR_BADCLASSIFICATIONFORATTR", "APIERR_BADCLASSIFICATIONFORATTR", "???"},
@@ -50,33 +53,104 @@ TEST(ErrorNames, ExactCodesBandsAndUnknown) {
     }
 }
 
-TEST(ErrorNames, EveryExactRowHasOneSentence) {
-    // All API codes of the table, by their listed values.
-    const UInt32 api[] = {0x81060001, 0x81060002, 0x81060003, 0x81060065, 0x81060066, 0x81060067, 0x81060068,
-                          0x81060069, 0x8106006A, 0x8106006B, 0x8106006C, 0x8106006D, 0x8106006E, 0x8106006F,
-                          0x81060070, 0x81060071, 0x81060072, 0x810600C9, 0x810600CA, 0x810600CB, 0x810600CC,
-                          0x810600CD, 0x810600CE, 0x810600CF, 0x810600D0, 0x810600D1, 0x810600D2, 0x810600D3,
-                          0x810600DC, 0x810600DD, 0x810600DE, 0x810600DF, 0x810600E0, 0x810600E1, 0x810600E2,
-                          0x810600E3, 0x810600E4, 0x8106012D, 0x8106012E, 0x8106012F, 0x81060130, 0x81060131,
-                          0x81060132, 0x81060133, 0x81060134, 0x81060135, 0x81060191, 0x81060192, 0x81060193,
-                          0x81060194, 0x81060195, 0x810601F5, 0x810601F6, 0x810601F7, 0x810601F8, 0x810601FE,
-                          0x810601FF, 0x81060200, 0x81060201, 0x81060202, 0x81060208, 0x81060212, 0x81060385,
-                          0x81060386, 0x81060387, 0x81060388, 0x81060389, 0x8106038A, 0x8106038B, 0x8106038C,
-                          0x8106038D, 0x810603E9, 0x810603EA, 0x810603EB};
+TEST(ErrorNames, EveryApiCodeHasItsNameAndOneSentence) {
+    struct Row {
+        UInt32 code;
+        const char* name;
+    };
+    // The host's API codes and their names, as the host lists them.
+    const Row api[] = {
+        {0x81060001u, "APIERR_GENERAL"},
+        {0x81060002u, "APIERR_MEMFULL"},
+        {0x81060003u, "APIERR_CANCEL"},
+        {0x81060065u, "APIERR_BADID"},
+        {0x81060066u, "APIERR_BADINDEX"},
+        {0x81060067u, "APIERR_BADNAME"},
+        {0x81060068u, "APIERR_BADPARS"},
+        {0x81060069u, "APIERR_BADPOLY"},
+        {0x8106006Au, "APIERR_BADDATABASE"},
+        {0x8106006Bu, "APIERR_BADWINDOW"},
+        {0x8106006Cu, "APIERR_BADKEYCODE"},
+        {0x8106006Du, "APIERR_BADPLATFORMSIGN"},
+        {0x8106006Eu, "APIERR_BADPLANE"},
+        {0x8106006Fu, "APIERR_BADUSERID"},
+        {0x81060070u, "APIERR_BADVALUE"},
+        {0x81060071u, "APIERR_BADELEMENTTYPE"},
+        {0x81060072u, "APIERR_IRREGULARPOLY"},
+        {0x810600C9u, "APIERR_NO3D"},
+        {0x810600CAu, "APIERR_NOMORE"},
+        {0x810600CBu, "APIERR_NOPLAN"},
+        {0x810600CCu, "APIERR_NOLIB"},
+        {0x810600CDu, "APIERR_NOLIBSECT"},
+        {0x810600CEu, "APIERR_NOSEL"},
+        {0x810600CFu, "APIERR_NOTEDITABLE"},
+        {0x810600D0u, "APIERR_NOTSUBTYPEOF"},
+        {0x810600D1u, "APIERR_NOTEQUALMAIN"},
+        {0x810600D2u, "APIERR_NOTEQUALREVISION"},
+        {0x810600D3u, "APIERR_NOTEAMWORKPROJECT"},
+        {0x810600DCu, "APIERR_NOUSERDATA"},
+        {0x810600DDu, "APIERR_MOREUSER"},
+        {0x810600DEu, "APIERR_LINKEXIST"},
+        {0x810600DFu, "APIERR_LINKNOTEXIST"},
+        {0x810600E0u, "APIERR_WINDEXIST"},
+        {0x810600E1u, "APIERR_WINDNOTEXIST"},
+        {0x810600E2u, "APIERR_UNDOEMPTY"},
+        {0x810600E3u, "APIERR_REFERENCEEXIST"},
+        {0x810600E4u, "APIERR_NAMEALREADYUSED"},
+        {0x8106012Du, "APIERR_ATTREXIST"},
+        {0x8106012Eu, "APIERR_DELETED"},
+        {0x8106012Fu, "APIERR_LOCKEDLAY"},
+        {0x81060130u, "APIERR_HIDDENLAY"},
+        {0x81060131u, "APIERR_INVALFLOOR"},
+        {0x81060132u, "APIERR_NOTMINE"},
+        {0x81060133u, "APIERR_NOACCESSRIGHT"},
+        {0x81060134u, "APIERR_BADPROPERTY"},
+        {0x81060135u, "APIERR_BADCLASSIFICATION"},
+        {0x81060191u, "APIERR_MODULNOTINSTALLED"},
+        {0x81060192u, "APIERR_MODULCMDMINE"},
+        {0x81060193u, "APIERR_MODULCMDNOTSUPPORTED"},
+        {0x81060194u, "APIERR_MODULCMDVERSNOTSUPPORTED"},
+        {0x81060195u, "APIERR_NOMODULEDATA"},
+        {0x810601F5u, "APIERR_PAROVERLAP"},
+        {0x810601F6u, "APIERR_PARMISSING"},
+        {0x810601F7u, "APIERR_PAROVERFLOW"},
+        {0x810601F8u, "APIERR_PARIMPLICIT"},
+        {0x810601FEu, "APIERR_RUNOVERLAP"},
+        {0x810601FFu, "APIERR_RUNMISSING"},
+        {0x81060200u, "APIERR_RUNOVERFLOW"},
+        {0x81060201u, "APIERR_RUNIMPLICIT"},
+        {0x81060202u, "APIERR_RUNPROTECTED"},
+        {0x81060208u, "APIERR_EOLOVERLAP"},
+        {0x81060212u, "APIERR_TABOVERLAP"},
+        {0x81060385u, "APIERR_NOTINIT"},
+        {0x81060386u, "APIERR_NESTING"},
+        {0x81060387u, "APIERR_NOTSUPPORTED"},
+        {0x81060388u, "APIERR_REFUSEDCMD"},
+        {0x81060389u, "APIERR_REFUSEDPAR"},
+        {0x8106038Au, "APIERR_READONLY"},
+        {0x8106038Bu, "APIERR_SERVICEFAILED"},
+        {0x8106038Cu, "APIERR_COMMANDFAILED"},
+        {0x8106038Du, "APIERR_NEEDSUNDOSCOPE"},
+        {0x810603E9u, "APIERR_MISSINGCODE"},
+        {0x810603EAu, "APIERR_MISSINGDEF"},
+        {0x810603EBu, "APIERR_BADCLASSIFICATIONFORATTR"},
+    };
     ASSERT_EQ(sizeof api / sizeof api[0], 74u);
-    int apiNamed = 0;
-    for (UInt32 u : api) {
-        const auto code = static_cast<Int32>(u);
-        const std::string name = ErrorName(code);
-        EXPECT_EQ(name.rfind("APIERR_", 0), 0u) << std::hex << u;
+    const std::set<std::string> notInTheApiTable = {"APIERR_BADPROPERTY", "APIERR_BADCLASSIFICATION",
+                                                    "APIERR_BADCLASSIFICATIONFORATTR"};
+    for (const auto& row : api) {
+        const auto code = static_cast<Int32>(row.code);
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(ErrorName(code), row.name);
+        EXPECT_STREQ(ApiErrorName(code), notInTheApiTable.count(row.name) != 0 ? "???" : row.name);
+        // One sentence (or a few) of English, or the name itself where the host gives no more.
         const std::string d = ErrorDescription(code);
-        EXPECT_FALSE(d.empty());
-        if (std::string(ApiErrorName(code)) != "???") {
-            EXPECT_EQ(name, ApiErrorName(code));
-            ++apiNamed;
+        if (d != row.name) {
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(d.front()))) << d;
+            EXPECT_EQ(d.back(), '.') << d;
         }
     }
-    EXPECT_EQ(apiNamed, 71);
+    EXPECT_STREQ(ErrorDescription(static_cast<Int32>(0x810603EBu)), "APIERR_BADCLASSIFICATIONFORATTR");
 }
 
 TEST(ErrorNames, ReportApiErrorWritesDebugLineThenBeeps) {

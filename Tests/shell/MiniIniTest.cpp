@@ -11,8 +11,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -278,6 +283,184 @@ TEST(MiniIniWrite, FailedWritesLeaveTheOldFile) {
         EXPECT_EQ(ReadFile(path), "[old=file]\r\n");
         EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     }
+}
+
+namespace fs = std::filesystem;
+
+// The access rights of a file as an octal number, 0 when it is missing.
+unsigned Rights(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+}
+
+// Runs fn as an ordinary user and answers what it answered. Root ignores access rights, so as
+// root fn runs in a child process of the user "nobody", which is given the folder first.
+std::string AsOrdinaryUser(const std::string& dir, const std::function<std::string()>& fn) {
+    if (::geteuid() != 0)
+        return fn();
+    constexpr uid_t kNobody = 65534;
+    if (::lchown(dir.c_str(), kNobody, kNobody) != 0)
+        return "cannot give the folder away";
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
+            return "cannot give the folder away";
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        const std::string answer = fn();
+        const bool sent =
+            ::write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        answer.append(chunk, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed with status " + std::to_string(status);
+    return answer;
+}
+
+struct RightsCase {
+    const char* name;
+    std::function<void(const std::string& dir)> prepare;
+    const char* written; // the path handed to the writer, inside the folder
+    const char* file;    // the file that holds the settings afterwards
+    bool ok;
+    UInt32 code;     // the code of the failure text when not ok
+    unsigned rights; // of the file afterwards
+    bool newContent;
+};
+
+TEST(MiniIniWrite, AccessRightsAndLinksOfTheOldFileAreKept) {
+    const std::string old = "[old=file]\r\n";
+    const auto file = [&](const std::string& path, unsigned rights) {
+        WriteFile(path, old);
+        fs::permissions(path, static_cast<fs::perms>(rights));
+    };
+    const RightsCase cases[] = {
+        {"the file's rights", [&](const std::string& d) { file(d + "/s.txt", 0640); }, "s.txt", "s.txt", true,
+         0, 0640, true},
+        {"a file the user may not write", [&](const std::string& d) { file(d + "/s.txt", 0444); }, "s.txt",
+         "s.txt", false, 0x81010102u, 0444, false},
+        {"through a link to another folder",
+         [&](const std::string& d) {
+             fs::create_directories(d + "/real");
+             file(d + "/real/s.txt", 0600);
+             fs::create_symlink("real/s.txt", d + "/link.txt");
+         },
+         "link.txt", "real/s.txt", true, 0, 0600, true},
+        {"in place in a folder the user may not write to",
+         [&](const std::string& d) {
+             fs::create_directories(d + "/locked");
+             file(d + "/locked/s.txt", 0644);
+             fs::permissions(d + "/locked", static_cast<fs::perms>(0555));
+         },
+         "locked/s.txt", "locked/s.txt", true, 0, 0644, true},
+        {"no new file in a folder the user may not write to",
+         [&](const std::string& d) {
+             fs::create_directories(d + "/locked");
+             fs::permissions(d + "/locked", static_cast<fs::perms>(0555));
+         },
+         "locked/s.txt", "locked/s.txt", false, 0x81010103u, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string root = dir.Path().string();
+        c.prepare(root);
+        const std::string answer = AsOrdinaryUser(root, [&] {
+            Writer w(Entries{{"a", "1"}});
+            const bool ok = w.Write(root + "/" + c.written, 4096);
+            return std::string(ok ? "ok" : "failed") + ": " + w.error;
+        });
+        EXPECT_EQ(answer, c.ok ? std::string("ok: ")
+                               : "failed: MiniIniConfigWrite# " + CodeText("IO::File::Open", c.code));
+        const std::string path = root + "/" + c.file;
+        if (c.rights != 0) {
+            EXPECT_EQ(ReadFile(path), c.newContent ? "[a=1]\r\n" : old);
+            EXPECT_EQ(Rights(path), c.rights) << std::oct << Rights(path);
+        } else {
+            EXPECT_FALSE(fs::exists(path));
+        }
+        if (std::string(c.written) != c.file) {
+            EXPECT_TRUE(fs::is_symlink(root + "/" + c.written));
+        }
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            EXPECT_NE(e.path().extension(), ".part") << e.path();
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (fs::is_directory(fs::symlink_status(e.path())))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST(MiniIniWrite, FailuresOfTheSafeReplacementFallBackOrRefuse) {
+    struct FaultCase {
+        const char* name;
+        PlatformControl::FaultRule rule;
+        bool ok;
+        std::string content;
+        std::string error;
+    };
+    const FaultCase cases[] = {
+        {"no file beside it: in place",
+         {"File::Create", ".part", 0, static_cast<GSErrCode>(0x81010103u), -1, 0},
+         true,
+         "[a=1]\r\n",
+         ""},
+        {"rights not copied: in place",
+         {"FileSystem::CopyAccessRights", "", 0, static_cast<GSErrCode>(0x81010306u), -1, 0},
+         true,
+         "[a=1]\r\n",
+         ""},
+        {"no write access: refused",
+         {"FileSystem::CheckWriteAccess", "", 0, static_cast<GSErrCode>(0x81010102u), -1, 0},
+         false,
+         "[old=file]\r\n",
+         "MiniIniConfigWrite# " + CodeText("IO::File::Open", 0x81010102u)},
+        {"links not resolved: refused",
+         {"FileSystem::ResolveLinks", "", 0, static_cast<GSErrCode>(0x81010305u), -1, 0},
+         false,
+         "[old=file]\r\n",
+         "MiniIniConfigWrite# " + CodeText("IO::File::Open", 0x81010305u)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "s.txt";
+        WriteFile(path, "[old=file]\r\n");
+        fs::permissions(path, static_cast<fs::perms>(0604));
+        PlatformControl::ClearFaults();
+        PlatformControl::AddFault(c.rule);
+        Writer w(Entries{{"a", "1"}});
+        EXPECT_EQ(w.Write(path, 4096), c.ok);
+        PlatformControl::ClearFaults();
+        EXPECT_EQ(std::string(w.error), c.error);
+        EXPECT_EQ(ReadFile(path), c.content);
+        EXPECT_EQ(Rights(path), 0604u);
+        EXPECT_FALSE(fs::exists(path + ".part"));
+    }
+}
+
+TEST(MiniIniWrite, ALinkChainThatNeverEndsIsRefused) {
+    TempDir dir;
+    fs::create_symlink("b.txt", dir / "a.txt");
+    fs::create_symlink("a.txt", dir / "b.txt");
+    Writer w(Entries{{"a", "1"}});
+    EXPECT_FALSE(w.Write(dir / "a.txt", 4096));
+    EXPECT_EQ(std::string(w.error), "MiniIniConfigWrite# " + CodeText("IO::File::Open", 0x81010305u));
+    EXPECT_TRUE(fs::is_symlink(dir / "a.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "b.txt"));
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,18 +40,71 @@ TEST(RunShellCommand, ProgramThatCannotStart) {
     EXPECT_NE(RunShellCommand(GS::UniString("no-such-program-anywhere"), args), 0);
 }
 
-TEST(OpenWithDefaultHandler, HandsOneValueToXdgOpen) {
+// The text of a file once it holds a whole line; empty after 60 s without one.
+std::string WhenWritten(const std::string& path) {
+    for (int i = 0; i < 6000; ++i) {
+        const std::string text = ReadFile(path);
+        if (!text.empty() && text.back() == '\n')
+            return text;
+        usleep(10000);
+    }
+    return "";
+}
+
+// PATH with a folder in front, for as long as the object lives.
+class PathInFront {
+public:
+    explicit PathInFront(const std::string& folder) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", (folder + ":" + old_).c_str(), 1);
+    }
+    ~PathInFront() { setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+TEST(OpenWithDefaultHandler, HandsOneValueToXdgOpenAndReturnsWhileItRuns) {
     TempDir dir;
     const std::string bin = dir / "bin";
     std::filesystem::create_directories(bin);
     const std::string record = dir / "opened.txt";
-    WriteFile(bin + "/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\n");
+    const std::string release = dir / "release";
+    // The stand-in runs until the test lets it go (20 s at most), then records each argument.
+    WriteFile(bin + "/xdg-open", "#!/bin/sh\ni=0\nwhile [ ! -e '" + release +
+                                     "' ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                                     "if [ -e '" +
+                                     release +
+                                     "' ]; then w=released; else w='not released'; fi\n"
+                                     "for a in \"$@\"; do printf '%s: %s\\n' \"$w\" \"$a\" >> '" +
+                                     record + "'; done\n");
     chmod((bin + "/xdg-open").c_str(), 0755);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    EXPECT_TRUE(OpenWithDefaultHandler(GS::UniString("https://example.com/shop?a=1&b=2 x")));
-    setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(ReadFile(record), "https://example.com/shop?a=1&b=2 x\n");
+    {
+        PathInFront path(bin);
+        EXPECT_TRUE(OpenWithDefaultHandler(GS::UniString("https://example.com/shop?a=1&b=2 x")));
+    }
+    // Nothing of this process is left behind: the handler runs on its own, the step between
+    // has been reaped.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    WriteFile(release, "");
+    EXPECT_EQ(WhenWritten(record), "released: https://example.com/shop?a=1&b=2 x\n");
+}
+
+TEST(OpenWithDefaultHandler, AnswersFalseWithoutAHandler) {
+    TempDir dir;
+    const std::string bin = dir / "bin";
+    std::filesystem::create_directories(bin + "/xdg-open"); // a folder of that name is no program
+    WriteFile(dir / "xdg-open", "#!/bin/sh\n");             // nor is a file that may not run
+    chmod((dir / "xdg-open").c_str(), 0644);
+    const std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + dir.Path().string()).c_str(), 1);
+    const bool opened = OpenWithDefaultHandler(GS::UniString("https://example.com"));
+    setenv("PATH", old.c_str(), 1);
+    EXPECT_FALSE(opened);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(WindowsCommandLine, QuotesByTheParserRules) {

@@ -38,6 +38,8 @@ constexpr GSErrCode SpecialLocationUnknown = FileSystemErrors + 0x01;
 constexpr GSErrCode FileSystemMoveError = FileSystemErrors + 0x02;
 constexpr GSErrCode FileSystemCopyError = FileSystemErrors + 0x03;
 constexpr GSErrCode FileSystemNotInitialised = FileSystemErrors + 0x04;
+constexpr GSErrCode TooManyLinks = FileSystemErrors + 0x05;
+constexpr GSErrCode AccessRightsError = FileSystemErrors + 0x06;
 
 constexpr GSErrCode EnumerationError = TreeEnumeratorErrors + 0x01;
 

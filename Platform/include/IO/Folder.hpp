@@ -57,6 +57,13 @@ public:
     // Moves a file onto another name in the same folder, replacing what was there.
     GSErrCode Replace(const Location& from, const Location& to) const;
     GSErrCode DeleteFile(const Location& location) const;
+    // The location that a chain of symbolic links ends at, or the location itself when it is no
+    // link; the end need not exist. A chain that does not end fails.
+    GSErrCode ResolveLinks(const Location& location, Location* target) const;
+    // NoError when the current user may write the existing file, AccessDenied when not.
+    GSErrCode CheckWriteAccess(const Location& location) const;
+    // Gives the file `to` the access rights of the file `from`.
+    GSErrCode CopyAccessRights(const Location& from, const Location& to) const;
     bool IsFolder(const Location& location) const;
     bool IsFile(const Location& location) const;
     // True when the location itself is a link (of any kind, also one whose target is missing).
