@@ -130,9 +130,18 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
           << "' fill='white' stroke='#555'/>\n";
         o << "<clipPath id='clip-" << r.id << "'><rect x='" << x + 1 << "' y='" << y + 1 << "' width='"
           << w - 2 << "' height='" << h - 2 << "'/></clipPath>\n<g clip-path='url(#clip-" << r.id << ")'>\n";
-        for (std::size_t row = 0; row < s.rows.size(); ++row) {
+        // A list of more rows than it shows is drawn scrolled so that its (last) selected row is
+        // the lowest one seen, with a scroll bar; otherwise from its first row.
+        const std::size_t visible = static_cast<std::size_t>(std::max(1, (h - 2) / kListRowHeight));
+        std::size_t first = 0;
+        for (std::size_t row = 0; row < s.rows.size(); ++row)
+            if (s.rows[row].selected)
+                first = row + 1 > visible ? row + 1 - visible : 0;
+        for (std::size_t row = first; row < s.rows.size(); ++row) {
             const ListRow& lr = s.rows[row];
-            const int ry = y + 1 + static_cast<int>(row) * kListRowHeight;
+            const int ry = y + 1 + static_cast<int>(row - first) * kListRowHeight;
+            if (ry >= y + h)
+                break;
             if (lr.selected)
                 o << "<rect x='" << x + 1 << "' y='" << ry << "' width='" << w - 2 << "' height='"
                   << kListRowHeight << "' fill='#cfe0f5'/>\n";
@@ -156,6 +165,17 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
             }
             o << "<path d='M" << x + 1 << " " << ry + kListRowHeight << "h" << w - 2
               << "' stroke='#e4e4e4'/>\n";
+        }
+        if (static_cast<int>(s.rows.size()) * kListRowHeight > h - 2) {
+            const int track = h - 2;
+            const auto rows = static_cast<double>(s.rows.size());
+            const int thumb = std::max(12, static_cast<int>(track * static_cast<double>(visible) / rows));
+            const int top =
+                std::min(track - thumb, static_cast<int>(track * static_cast<double>(first) / rows));
+            o << "<rect id='scroll-" << r.id << "' x='" << x + w - 13 << "' y='" << y + 1
+              << "' width='12' height='" << track << "' fill='#f0f0f0' stroke='#ccc'/>\n";
+            o << "<rect x='" << x + w - 11 << "' y='" << y + 1 + top << "' width='8' height='" << thumb
+              << "' rx='3' fill='#a8a8a8'/>\n";
         }
         o << "</g>\n";
         break;

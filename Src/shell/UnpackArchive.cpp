@@ -211,7 +211,9 @@ GS::UniString UnpackProgram() {
     return GS::UniString(reinterpret_cast<const char16_t*>(system), length) +
            GS::UniString(u"\\WindowsPowerShell\\v1.0\\powershell.exe");
 #else
-    return Text(IsMacPlatform() ? "/usr/bin/ditto" : "/usr/bin/bsdtar");
+    // bsdtar writes entry names in the character set of its locale and skips, with a failure,
+    // those it cannot convert; it runs in the UTF-8 locale, whatever the host's is.
+    return Text(IsMacPlatform() ? "/usr/bin/ditto" : "/usr/bin/env");
 #endif
 }
 
@@ -230,7 +232,8 @@ GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::
         arguments.Push(archive.ToDisplayText());
         arguments.Push(staging.ToDisplayText());
     } else {
-        for (const char* a : {"-x", "--no-same-owner", "--no-same-permissions", "-f"})
+        for (const char* a :
+             {"LC_ALL=C.UTF-8", "/usr/bin/bsdtar", "-x", "--no-same-owner", "--no-same-permissions", "-f"})
             arguments.Push(Text(a));
         arguments.Push(archive.ToDisplayText());
         arguments.Push(Text("-C"));
@@ -266,6 +269,11 @@ GS::UniString CheckArchiveEntries(const IO::Location& archive) {
 
 UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& importFolder,
                             const GS::UniString& projectName) {
+    return UnpackArchiveWith(archive, importFolder, projectName, &RunUnpackTool);
+}
+
+UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location& importFolder,
+                                const GS::UniString& projectName, const UnpackToolRunner& runTool) {
     if (GS::UniString refusal = CheckArchiveEntries(archive); !refusal.IsEmpty())
         return {-1, refusal};
     const IO::Name stagingName(Text(kUnpackStagingName));
@@ -287,7 +295,7 @@ UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& imp
     UnpackOutcome outcome;
     bool unchecked = false;
     GS::UniString link;
-    const int status = RunUnpackTool(archive, importFolder, staging);
+    const int status = runTool(archive, importFolder, staging);
     if (status != 0) {
         outcome = {status, Text("the archive tool failed")};
     } else if (link = FindLinkBelow(staging, &unchecked); unchecked || !link.IsEmpty()) {

@@ -5,6 +5,7 @@
 #include "GS/UniString.hpp"
 #include "IO/Location.hpp"
 
+#include <functional>
 #include <string>
 
 // The folder inside the import folder that an archive is unpacked into before it is checked and
@@ -26,6 +27,16 @@ struct UnpackOutcome {
 // is left in the import folder and nothing is ever written outside it.
 UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& importFolder,
                             const GS::UniString& projectName);
+
+// Runs an archive tool that unpacks `archive` into `staging`, the empty staging folder of
+// `importFolder`, and answers the tool's exit status (nonzero when it cannot be started).
+using UnpackToolRunner = std::function<int(const IO::Location& archive, const IO::Location& importFolder,
+                                           const IO::Location& staging)>;
+
+// UnpackArchive with `runTool` in place of this platform's archive tool; everything around the
+// tool (the checks, the staging folder, the clean-up) is the same.
+UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location& importFolder,
+                                const GS::UniString& projectName, const UnpackToolRunner& runTool);
 
 // Checks the names of the archive's central directory; empty when every entry may be unpacked.
 GS::UniString CheckArchiveEntries(const IO::Location& archive);

@@ -66,6 +66,25 @@ Int16 Callback(Int16 message, Int16 dialId, Int16 item, DGUserData userData, DGM
     return message == DG_MSG_CLICK && item == 1 ? 1 : 0;
 }
 
+// Twelve rows, more than the list shows; a click selects its row alone.
+Int16 ManyRows(Int16 message, Int16 dialId, Int16 item, DGUserData, DGMessageData msgData) {
+    if (message == DG_MSG_INIT) {
+        DGListSetTabFieldCount(dialId, 14, 1);
+        DGListSetTabFieldData(dialId, 14, 1, 1, 200, DG_IS_LEFT, DG_IS_NOTRUNC, false, true);
+        for (Int16 row = 1; row <= 12; ++row) {
+            DGListInsertItem(dialId, 14, DG_LIST_BOTTOM);
+            DGListSetTabItemText(dialId, 14, row, 1, GS::UniString(("Row " + std::to_string(row)).c_str()));
+        }
+    }
+    if (message == DG_MSG_CLICK && item == 14) {
+        const auto* click = reinterpret_cast<const DGListMsgData*>(msgData);
+        for (Int16 row = 1; row <= 12; ++row)
+            DGListDeselectItem(dialId, 14, row);
+        DGListSelectItem(dialId, 14, click->row);
+    }
+    return message == DG_MSG_CLICK && item == 1 ? 1 : 0;
+}
+
 class ListBox : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,7 +98,7 @@ protected:
         PlatformControl::SetDialogDriver(nullptr);
         RS::UnloadModule(module);
     }
-    void Run(const std::string& text, Int16 dialog = 200) {
+    void Run(const std::string& text, Int16 dialog = 200, DGDialCallBack callback = &Callback) {
         HostSim::Script script;
         std::string error;
         ASSERT_TRUE(script.Parse(text, &error)) << error;
@@ -88,7 +107,7 @@ protected:
             [this](const std::string& t) { log.push_back(t); }, [this]() { ++faults; });
         manager->SetPictureFolder(dir.Path().string());
         PlatformControl::SetDialogDriver(manager.get());
-        DGModalDialog(module, dialog, &Callback, static_cast<DGUserData>(module));
+        DGModalDialog(module, dialog, callback, static_cast<DGUserData>(module));
         manager->FinishScript();
     }
     bool Logged(const std::string& line) const {
@@ -165,6 +184,28 @@ TEST_F(ListBox, TipsAndPictures) {
     EXPECT_NE(list.find(">Second &amp; &lt;third&gt;</text>"), std::string::npos);
     EXPECT_NE(list.find("fill='#cfe0f5'"), std::string::npos); // the selected row
     EXPECT_NE(list.find("fill=\"green\""), std::string::npos); // the icon set by the click
+    EXPECT_EQ(list.find("id='scroll-"), std::string::npos);    // every row fits
+}
+
+TEST_F(ListBox, APictureOfALongListShowsTheSelectedRowAndAScrollBar) {
+    Run("dialog 200\nclick 14 9 1\nclick 14 2 1\nclick 1\n", 200, &ManyRows);
+    EXPECT_TRUE(Logged("script errors 0")) << testing::PrintToString(log);
+    // The list is 120 high: five rows of 22 are seen whole.
+    struct Case {
+        const char* picture;
+        int firstSeen, lastSeen;
+    };
+    const Case cases[] = {
+        {"001-200-open.svg", 1, 5}, {"002-200-click-14-9-1.svg", 5, 9}, {"003-200-click-14-2-1.svg", 1, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::string svg = TestSupport::ReadFile(dir / c.picture);
+        for (int row = 1; row <= 12; ++row) {
+            const bool seen = svg.find(">Row " + std::to_string(row) + "</text>") != std::string::npos;
+            EXPECT_EQ(seen, row >= c.firstSeen && row <= c.lastSeen + 1) << row; // and a part of the next
+        }
+        EXPECT_NE(svg.find("id='scroll-14'"), std::string::npos);
+    }
 }
 
 TEST_F(ListBox, ALayoutWhoseHelpNamesNoItemIsRefused) {

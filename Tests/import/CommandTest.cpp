@@ -73,7 +73,7 @@ namespace {
 
 // A dialog manager whose user is a function of the test: it gets the dialog's id and a way to
 // send messages to the dialog's callback.
-class ScriptedDialogs : public ImportTest::FakeListDialogs {
+class ScriptedDialogs : public TestSupport::FakeListDialogs {
 public:
     using Send = std::function<Int16(Int16 message, Int16 item, DGMessageData data)>;
     std::function<void(Int16 dialId, const Send& send)> user;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using ImportTest::FakeListDialogs;
 using ImportTest::ImportFolder;
+using TestSupport::FakeListDialogs;
 
 namespace {
 

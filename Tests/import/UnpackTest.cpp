@@ -2,13 +2,16 @@
 // archive tool into a staging folder of the import folder.
 #include "Hostsim.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellCommands.hpp"
 #include "UnpackArchive.hpp"
 #include "ZipDirectory.hpp"
 #include "ZipWriter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -169,6 +172,35 @@ TEST_F(Unpack, UnpacksAPackageIntoANewProjectFolderThroughTheStagingFolder) {
     ExpectNothingElse({"Oslo"});
 }
 
+// Entry names beyond ASCII (stored as UTF-8) unpack also when the host runs in the plain "C"
+// locale, which the archive tool would otherwise refuse to convert them to.
+TEST_F(Unpack, EntryNamesBeyondAsciiUnpackWhateverTheHostsLocale) {
+    const fs::path zip =
+        Zip("Ørland.zip",
+            ZipTest::Write({ZipTest::Folder("3D-modell/"), ZipTest::File("3D-modell/Ørland æ å.txt", "x")}));
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v != nullptr ? std::optional<std::string>(v) : std::nullopt});
+    }
+    setenv("LC_ALL", "C", 1);
+    setenv("LANG", "C", 1);
+    const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Ørland"));
+    for (const auto& s : saved) {
+        if (s.value)
+            setenv(s.name.c_str(), s.value->c_str(), 1);
+        else
+            unsetenv(s.name.c_str());
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.reason.ToUtf8();
+    EXPECT_EQ(TestSupport::ReadFile((imports / "Ørland/3D-modell/Ørland æ å.txt").string()), "x");
+    ExpectNothingElse({"Ørland"});
+}
+
 TEST_F(Unpack, PathsWithQuotesDollarsSemicolonsBlanksAndBracketsAreOnlyPaths) {
     const std::string odd = "a \"quoted\" $HOME; `x` [1] (2) *?";
     imports = root / odd / "imports";
@@ -218,6 +250,64 @@ TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     EXPECT_NE(outcome.status, 0);
     EXPECT_GT(outcome.status, 0) << "the tool's own status";
     ExpectNothingElse({});
+}
+
+// Stand-in tools in place of the archive tool: a missing one, and shell scripts that get the
+// archive and the staging folder as their two arguments.
+TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
+    const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
+    struct Case {
+        const char* what;
+        const char* script; // nullptr: the tool does not exist
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 127, "the archive tool failed"},
+        {"half written, then a failure",
+         "mkdir -p \"$2/3D-modell/3ds\" && echo x > \"$2/3D-modell/3ds/Veg.3ds\"; exit 3", 3,
+         "the archive tool failed"},
+        {"killed", "mkdir -p \"$2/3D-modell\"; kill -9 $$", 128 + 9, "the archive tool failed"},
+        {"a link made by the tool itself", "mkdir -p \"$2/3D-modell\" && ln -s / \"$2/3D-modell/root\"", -1,
+         "refused whole: it holds a link, \"3D-modell/root\""},
+        {"the staging folder taken away", "rmdir \"$2\"", -1, "the unpacked archive cannot be checked"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tool = dir.Path() / ("tool" + std::to_string(++n));
+        if (c.script != nullptr)
+            TestSupport::WriteFile(tool.string(), std::string(c.script) + "\n");
+        std::vector<std::string> seen;
+        const UnpackToolRunner runTool = [&](const IO::Location& archive, const IO::Location&,
+                                             const IO::Location& staging) {
+            seen = {archive.ToDisplayText().ToUtf8(), staging.ToDisplayText().ToUtf8()};
+            // A script is run by the shell (a temporary folder may forbid running files).
+            GS::Array<GS::UniString> arguments;
+            if (c.script != nullptr)
+                arguments.Push(U(tool.string()));
+            arguments.Push(archive.ToDisplayText());
+            arguments.Push(staging.ToDisplayText());
+            return RunShellCommand(U(c.script != nullptr ? "/bin/sh" : tool.string()), arguments);
+        };
+        const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.reason.ToUtf8(), c.reason);
+        EXPECT_EQ(seen, (std::vector<std::string>{zip.string(), (imports / ".tibrova-unpacking").string()}));
+        ExpectNothingElse({});
+    }
+    // The same stand-in way with a tool that works puts the project in place.
+    const UnpackToolRunner copyTool = [](const IO::Location&, const IO::Location&,
+                                         const IO::Location& staging) {
+        GS::Array<GS::UniString> arguments;
+        for (const char* a : {"-c", "mkdir -p \"$0/3D-modell/3ds\" && echo m > \"$0/3D-modell/3ds/Veg.3ds\""})
+            arguments.Push(U(a));
+        arguments.Push(staging.ToDisplayText());
+        return RunShellCommand(U("/bin/sh"), arguments);
+    };
+    ASSERT_EQ(UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), copyTool).status, 0);
+    EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
+    ExpectNothingElse({"Oslo"});
 }
 
 TEST_F(Unpack, FailuresOfTheFileLibraryLeaveNothingBehind) {
@@ -271,12 +361,13 @@ TEST(UnpackTree, FindsALinkAnywhereBelowTheFolder) {
 TEST(UnpackCommand, EachPlatformFormHandsThePathsOverAsValues) {
     const IO::Location archive(U("/x/a b;$c.zip"));
     const IO::Location staging(U("/x/imports/.tibrova-unpacking"));
-    EXPECT_EQ(UnpackProgram().ToUtf8(), "/usr/bin/bsdtar");
+    EXPECT_EQ(UnpackProgram().ToUtf8(), "/usr/bin/env");
     std::vector<std::string> args;
     for (const auto& a : UnpackArguments(archive, staging))
         args.push_back(a.ToUtf8());
-    EXPECT_EQ(args, (std::vector<std::string>{"-x", "--no-same-owner", "--no-same-permissions", "-f",
-                                              "/x/a b;$c.zip", "-C", "/x/imports/.tibrova-unpacking"}));
+    EXPECT_EQ(args, (std::vector<std::string>{"LC_ALL=C.UTF-8", "/usr/bin/bsdtar", "-x", "--no-same-owner",
+                                              "--no-same-permissions", "-f", "/x/a b;$c.zip", "-C",
+                                              "/x/imports/.tibrova-unpacking"}));
     // The Windows script is constant: paths reach it only through the environment.
     const std::u16string script = WindowsUnpackScript();
     EXPECT_NE(script.find(u"-LiteralPath $env:TIBROVA_UNPACK_ARCHIVE"), std::u16string::npos);

@@ -1,6 +1,7 @@
-// A dialog manager for the callbacks of the import dialogs: it keeps item values, texts,
-// enabled and shown states, and the list box (tab fields, rows with their texts and icons, the
-// selected rows). It can also throw from one call, to check that no exception leaves a callback.
+// A dialog manager for testing dialog callbacks in the test process: it keeps item values,
+// texts, enabled and shown states, and list boxes (tab fields, rows with their texts and icons,
+// the selected rows). It can also throw from one call, to check that no exception leaves a
+// callback. Installed while it lives.
 #pragma once
 
 #include "PlatformControl/Dialogs.hpp"
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace ImportTest {
+namespace TestSupport {
 
 class FakeListDialogs : public PlatformControl::DialogDriver {
 public:
@@ -109,4 +110,4 @@ private:
     Row spare_;
 };
 
-} // namespace ImportTest
+} // namespace TestSupport
