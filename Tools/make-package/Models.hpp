@@ -1,0 +1,20 @@
+// The seven 3DS models of a package, written from its scene.
+#pragma once
+
+#include "Scene.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace package {
+
+enum class Category { terrain, houses, roads, fences, objects, water, vegetation };
+constexpr int category_count = 7;
+
+// The model file of one category; the terrain's material names `orthophoto` as its texture.
+std::vector<std::uint8_t> model_file(const Scene& scene, Category category, const std::string& orthophoto);
+// "Terreng.3ds", "Bygning.3ds", ...
+const char* model_file_name(Category category);
+
+} // namespace package
