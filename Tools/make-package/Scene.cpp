@@ -168,8 +168,15 @@ void Scene::make_roads(Random& r) {
         const std::string name = road_names[k % 16];
         // Only the runs inside the outline belong to the package.
         Road run{name, width_m, {}};
-        for (const Point2& p : line) {
-            if (inside_outline(p)) {
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            const Point2 p = line[at];
+            // Both edges of the road lie inside the outline.
+            const Point2 prev = line[at == 0 ? 0 : at - 1], next = line[std::min(at + 1, line.size() - 1)];
+            const double len = std::max(1e-9, std::hypot(next.x - prev.x, next.y - prev.y));
+            const double nx = -(next.y - prev.y) / len * (width_m / 2 + 1);
+            const double ny = (next.x - prev.x) / len * (width_m / 2 + 1);
+            if (inside_outline(p) && inside_outline({p.x + nx, p.y + ny}) &&
+                inside_outline({p.x - nx, p.y - ny})) {
                 run.centre.push_back(p);
                 continue;
             }
@@ -371,7 +378,10 @@ void Scene::make_trees(Random& r) {
         t.at = {r.between(0.0, w), r.between(0.0, w)};
         t.height = r.between(6.0, 18.0);
         t.crown = r.between(1.8, 4.5);
-        if (!inside_outline(t.at) || lake_at(t.at) >= 0 || !free_disc(t.at, t.crown))
+        bool ok = lake_at(t.at) < 0 && free_disc(t.at, t.crown);
+        for (const Point2 d : {Point2{0, 0}, Point2{1, 0}, Point2{-1, 0}, Point2{0, 1}, Point2{0, -1}})
+            ok = ok && inside_outline({t.at.x + d.x * t.crown, t.at.y + d.y * t.crown});
+        if (!ok)
             continue;
         mark_disc(t.at, t.crown);
         t.base = ground(t.at.x, t.at.y) - 0.2;
