@@ -1,0 +1,212 @@
+// bench_import [--runs N] [SIZE...]
+// Writes the map package of each size (default "sample" and "large"; not timed), then measures the
+// reference the import is held against: unpacking the archive, and only reading and parsing the
+// package's files (the seven models, the base map, the outline, the local origin and the orthophoto's
+// header), each with its time (median of the runs) and the peak memory it adds.
+#include "Package.hpp"
+#include "SimpleDxf/Reader.hpp"
+#include "reader3ds/Reader3ds.hpp"
+
+#include <nlohmann/json.hpp>
+#include <turbojpeg.h>
+#include <zip.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Peak resident memory of the process in kB; reset_peak() starts a new peak at the current size.
+long peak_kb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+long current_kb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Step {
+    std::string name;
+    std::vector<double> seconds;
+    long added_kb = 0; // the step's peak above the memory before it
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void time_step(std::vector<Step>& steps, const std::string& name, const std::function<void()>& body) {
+    auto it = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.name == name; });
+    if (it == steps.end()) {
+        steps.push_back({name, {}, 0});
+        it = steps.end() - 1;
+    }
+    malloc_trim(0); // what earlier steps freed leaves the process, so each peak is the step's own
+    reset_peak();
+    const long before = current_kb();
+    const auto t0 = std::chrono::steady_clock::now();
+    body();
+    const auto t1 = std::chrono::steady_clock::now();
+    it->seconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+    it->added_kb = std::max(it->added_kb, peak_kb() - before);
+}
+
+std::vector<unsigned char> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Unpacks every entry of the archive under `into`, as the system's archive tool would.
+bool unpack(const std::string& zip_path, const fs::path& into) {
+    int err = 0;
+    zip_t* za = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
+    if (!za)
+        return false;
+    std::vector<char> buf(1 << 16);
+    bool ok = true;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0) && ok; ++i) {
+        const std::string name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+        const fs::path target = into / name;
+        if (name.ends_with("/")) {
+            fs::create_directories(target);
+            continue;
+        }
+        fs::create_directories(target.parent_path());
+        zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        for (zip_int64_t n; zf && (n = zip_fread(zf, buf.data(), buf.size())) > 0;)
+            out.write(buf.data(), n);
+        ok = zf != nullptr && static_cast<bool>(out);
+        if (zf)
+            zip_fclose(zf);
+    }
+    zip_close(za);
+    return ok;
+}
+
+std::uint64_t folder_bytes(const fs::path& p) {
+    std::uint64_t total = 0;
+    for (const auto& e : fs::recursive_directory_iterator(p))
+        if (e.is_regular_file())
+            total += e.file_size();
+    return total;
+}
+
+// Reading and parsing every file of the unpacked package, one step per kind of file.
+void read_and_parse(std::vector<Step>& steps, const fs::path& top) {
+    for (const char* name : {"Terreng", "Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"}) {
+        time_step(steps, std::string("read+parse ") + name + ".3ds", [&] {
+            Model3ds model;
+            if (!parse_3ds(model, read_file(top / "3ds" / (std::string(name) + ".3ds")), nullptr))
+                std::fprintf(stderr, "%s.3ds does not parse\n", name);
+        });
+    }
+    time_step(steps, "read+load Alle data.dxf", [&] {
+        SimpleDxf::Reader dxf;
+        if (!dxf.load(read_file(top / "Basiskart" / "Alle data.dxf")))
+            std::fprintf(stderr, "the base map does not load\n");
+    });
+    time_step(steps, "read+parse Area.json, Lokalt nullpunkt.txt", [&] {
+        const auto area = nlohmann::json::parse(read_file(top / "Area.json"));
+        if (area.at("coordinates").at(0).empty())
+            std::fprintf(stderr, "no outline\n");
+        const auto origin = read_file(top / "Lokalt nullpunkt.txt");
+        if (origin.empty())
+            std::fprintf(stderr, "no local origin\n");
+    });
+    time_step(steps, "read orthophoto header", [&] {
+        for (const auto& e : fs::directory_iterator(top / "Ortofoto")) {
+            const auto jpg = read_file(e.path());
+            tjhandle tj = tjInitDecompress();
+            int w = 0, h = 0, sub = 0, colours = 0;
+            if (tjDecompressHeader3(tj, jpg.data(), jpg.size(), &w, &h, &sub, &colours) != 0)
+                std::fprintf(stderr, "the orthophoto has no header\n");
+            tjDestroy(tj);
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    std::vector<std::string> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(a);
+    }
+    if (sizes.empty())
+        sizes = {"sample", "large"};
+    const fs::path work = fs::temp_directory_path() / ("bench_import-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    for (const std::string& size : sizes) {
+        package::SizeSpec spec;
+        if (!package::size_by_name(size, spec)) {
+            std::fprintf(stderr, "unknown size %s\n", size.c_str());
+            return 2;
+        }
+        const std::string zip_path = (work / (size + ".zip")).string();
+        std::string error;
+        if (!package::write_package(package::Scene(spec, 1), zip_path, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        std::vector<Step> steps;
+        std::uint64_t unpacked = 0;
+        for (int run = 0; run < runs; ++run) {
+            const fs::path into = work / (size + "-unpacked");
+            fs::remove_all(into);
+            time_step(steps, "unpack", [&] {
+                if (!unpack(zip_path, into))
+                    std::fprintf(stderr, "cannot unpack %s\n", zip_path.c_str());
+            });
+            unpacked = folder_bytes(into);
+            read_and_parse(steps, into / "3D-modell");
+        }
+        double parse_total = 0;
+        std::printf("\n%s: archive %.1f MB, unpacked %.1f MB, %d runs (median)\n", size.c_str(),
+                    static_cast<double>(fs::file_size(zip_path)) / 1e6, static_cast<double>(unpacked) / 1e6,
+                    runs);
+        std::printf("  %-44s %10s %12s\n", "step", "time", "peak added");
+        for (const Step& s : steps) {
+            const double t = median(s.seconds);
+            if (s.name != "unpack")
+                parse_total += t;
+            std::printf("  %-44s %9.4fs %9.1f MB\n", s.name.c_str(), t,
+                        static_cast<double>(s.added_kb) / 1024.0);
+        }
+        std::printf("  %-44s %9.4fs\n", "reading and parsing the package's files", parse_total);
+    }
+    fs::remove_all(work);
+    return 0;
+}
