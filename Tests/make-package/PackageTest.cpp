@@ -8,6 +8,7 @@
 #include <turbojpeg.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,50 @@ TEST_F(PackageTest, ModelsAndBaseMapReadBackInTheOutlinesCoordinates) {
     EXPECT_EQ(layers["Bygning"], static_cast<int>(scene.buildings().size()));
     EXPECT_EQ(layers["Vegetasjon"], static_cast<int>(scene.trees().size()));
     EXPECT_GT(layers["Hoydekurve"], 0);
+}
+
+TEST_F(PackageTest, ManifestTellsWhatTheFilesHold) {
+    const package::Scene scene = tiny_scene(6);
+    std::string text;
+    const std::vector<PackageFile> files = package::package_files(scene, &text);
+    const auto manifest = nlohmann::json::parse(text);
+    for (const PackageFile& f : files) {
+        if (!f.path.ends_with(".3ds"))
+            continue;
+        const auto& want = manifest.at("models").at(f.path.substr(f.path.rfind('/') + 1));
+        Model3ds model;
+        ASSERT_TRUE(parse_3ds(model, f.bytes, nullptr));
+        std::size_t vertices = 0, faces = 0;
+        float min_z = 1e30f;
+        for (const Mesh3ds& m : model.meshes) {
+            vertices += m.vertices.size();
+            faces += m.faces.size();
+            for (const Vertex3ds& v : m.vertices)
+                min_z = std::min(min_z, v.z);
+        }
+        EXPECT_EQ(model.meshes.size(), want.at("meshes").get<std::size_t>()) << f.path;
+        EXPECT_EQ(vertices, want.at("vertices").get<std::size_t>()) << f.path;
+        EXPECT_EQ(faces, want.at("faces").get<std::size_t>()) << f.path;
+        EXPECT_EQ(model.materials.size(), want.at("materials").size()) << f.path;
+        EXPECT_DOUBLE_EQ(min_z, want.at("box").at(2).get<double>()) << f.path;
+    }
+    // Model-space entities per layer as the reader finds them.
+    SimpleDxf::Reader dxf;
+    ASSERT_TRUE(dxf.load(file(files, "Alle data.dxf").bytes));
+    std::map<std::string, int> read_per_layer, written_per_layer;
+    for (const auto& e : dxf.entities)
+        ++read_per_layer[e->layer_name];
+    for (const auto& [layer, kinds] : manifest.at("basemap").at("written").items())
+        for (const auto& [kind, n] : kinds.items())
+            written_per_layer[layer] += n.get<int>();
+    EXPECT_EQ(read_per_layer, written_per_layer);
+    // An INSERT places its block's elements on the block's own layer "0"; "DEFAULT" places nothing.
+    const auto& placed = manifest.at("basemap").at("placed");
+    EXPECT_FALSE(placed.contains("DEFAULT"));
+    EXPECT_EQ(placed.at("0").at("circle").get<std::size_t>(), scene.trees().size() + scene.lamps().size());
+    EXPECT_EQ(placed.at("Bygning").at("polyline").get<std::size_t>(), scene.buildings().size());
+    EXPECT_EQ(manifest.at("orthophoto").at("name"), package::orthophoto_name(scene));
+    EXPECT_EQ(manifest.at("files").size(), files.size());
 }
 
 TEST_F(PackageTest, OutlineAndLocalOriginAreWhatAMapExportWrites) {

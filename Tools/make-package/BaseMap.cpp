@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -29,6 +30,31 @@ const char* const place_names[] = {"Bjørkelia",    "Kjærnes gård", "Søndre �
 class Dxf {
 public:
     std::string out;
+    BaseMapCounts* counts = nullptr;
+    std::string block; // the block being written, empty in the entities section
+
+    // One entity: what it is in the drawing and what an import makes of it (lines, polylines, circles,
+    // arcs and texts; nothing for layer "DEFAULT"; an INSERT its block's elements).
+    void count(std::string_view layer, const char* kind, const char* placed) {
+        if (!block.empty()) {
+            block_contents_[block].push_back(placed);
+            return;
+        }
+        if (!counts)
+            return;
+        ++counts->written[std::string(layer)][kind];
+        if (layer == "DEFAULT")
+            return;
+        ++counts->placed[std::string(layer)][placed];
+    }
+    void count_insert(std::string_view layer, std::string_view name) {
+        if (!counts)
+            return;
+        ++counts->written[std::string(layer)]["INSERT"];
+        // Block elements name layer "0" themselves.
+        for (const char* placed : block_contents_[std::string(name)])
+            ++counts->placed["0"][placed];
+    }
 
     void pair(int code, std::string_view value) {
         code_(code);
@@ -60,16 +86,19 @@ public:
             pair(8, layer);
     }
     void line(std::string_view layer, Point2 a, Point2 b) {
+        count(layer, "LINE", "line");
         entity("LINE", layer);
         xyz(10, a.x, a.y, 0);
         xyz(11, b.x, b.y, 0);
     }
     void circle(std::string_view layer, Point2 c, double r) {
+        count(layer, "CIRCLE", "circle");
         entity("CIRCLE", layer);
         xyz(10, c.x, c.y, 0);
         real(40, r);
     }
     void arc(std::string_view layer, Point2 c, double r, double start_deg, double end_deg) {
+        count(layer, "ARC", "arc");
         entity("ARC", layer);
         xyz(10, c.x, c.y, 0);
         real(40, r);
@@ -77,6 +106,7 @@ public:
         real(51, end_deg);
     }
     void text(std::string_view layer, Point2 at, double height, std::string_view value, double angle_deg) {
+        count(layer, "TEXT", "text");
         entity("TEXT", layer);
         xyz(10, at.x, at.y, 0);
         real(40, height);
@@ -84,9 +114,10 @@ public:
         real(50, angle_deg);
         pair(7, "STANDARD");
     }
-    void insert(std::string_view layer, std::string_view block, Point2 at, double z) {
+    void insert(std::string_view layer, std::string_view name, Point2 at, double z) {
+        count_insert(layer, name);
         entity("INSERT", layer);
-        pair(2, block);
+        pair(2, name);
         xyz(10, at.x, at.y, z);
         real(41, 1.0);
         real(42, 1.0);
@@ -94,6 +125,7 @@ public:
         real(50, 0.0);
     }
     template <class Points> void lwpolyline(std::string_view layer, const Points& pts, bool closed) {
+        count(layer, "LWPOLYLINE", pts.size() == 2 ? "line" : "polyline");
         entity("LWPOLYLINE", layer);
         pair(90, static_cast<int>(pts.size()));
         pair(70, closed ? 1 : 0);
@@ -104,6 +136,7 @@ public:
         }
     }
     void polyline(std::string_view layer, const std::vector<Point2>& pts, bool closed, double elevation) {
+        count(layer, "POLYLINE", pts.size() == 2 ? "line" : "polyline");
         entity("POLYLINE", layer);
         pair(66, 1);
         xyz(10, 0, 0, elevation);
@@ -116,6 +149,7 @@ public:
     }
 
 private:
+    std::map<std::string, std::vector<const char*>> block_contents_;
     void code_(int code) {
         char buf[8];
         // Group codes right-aligned in three columns, as R12 writers do.
@@ -191,6 +225,7 @@ void blocks(Dxf& d) {
     d.pair(2, "TRE");
     d.pair(70, 0);
     d.xyz(10, 0, 0, 0);
+    d.block = "TRE";
     d.circle("0", {0, 0}, 2.0);
     d.line("0", {-0.5, 0}, {0.5, 0});
     d.line("0", {0, -0.5}, {0, 0.5});
@@ -202,11 +237,13 @@ void blocks(Dxf& d) {
     d.pair(2, "LYKT");
     d.pair(70, 0);
     d.xyz(10, 0, 0, 0);
+    d.block = "LYKT";
     d.circle("0", {0, 0}, 0.3);
     d.line("0", {0, 0}, {1.2, 0});
     d.arc("0", {1.2, 0}, 0.4, 270.0, 90.0);
     d.pair(0, "ENDBLK");
     d.pair(8, "0");
+    d.block.clear();
     d.pair(0, "ENDSEC");
 }
 
@@ -386,8 +423,9 @@ std::vector<Contour> contours(const Scene& s, double step) {
     return out;
 }
 
-std::vector<std::uint8_t> base_map(const Scene& s) {
+std::vector<std::uint8_t> base_map(const Scene& s, BaseMapCounts* counts) {
     Dxf d;
+    d.counts = counts;
     header(d, s);
     tables(d);
     blocks(d);

@@ -12,6 +12,18 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
+std::vector<std::uint8_t> finish(const std::vector<Material>& materials, const std::vector<Mesh>& meshes,
+                                 ModelStats* stats) {
+    if (stats) {
+        stats->meshes = meshes.size();
+        Writer3ds::measure(meshes, stats->vertices, stats->faces, stats->box);
+        stats->materials.clear();
+        for (const Material& m : materials)
+            stats->materials.push_back(m.name);
+    }
+    return Writer3ds::write(materials, meshes);
+}
+
 std::string numbered(const char* stem, std::size_t n) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%s_%04zu", stem, n);
@@ -45,7 +57,7 @@ void box(Mesh& m, double x, double y, double half_x, double half_y, double z0, d
     m.quad(v[3], v[2], v[1], v[0], material);
 }
 
-std::vector<std::uint8_t> terrain(const Scene& s, const std::string& texture) {
+std::vector<std::uint8_t> terrain(const Scene& s, const std::string& texture, ModelStats* stats) {
     const std::vector<Material> materials{{"Terreng", {118, 140, 84}, 0, texture}};
     std::vector<Mesh> meshes;
     const int cells = s.spec().cells, tile = s.spec().tile_cells;
@@ -71,10 +83,10 @@ std::vector<std::uint8_t> terrain(const Scene& s, const std::string& texture) {
                 }
         }
     }
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
-std::vector<std::uint8_t> houses(const Scene& s) {
+std::vector<std::uint8_t> houses(const Scene& s, ModelStats* stats) {
     const std::vector<Material> materials{
         {"Vegg_hvit", {226, 222, 210}, 0, {}}, {"Vegg_rod", {150, 46, 36}, 0, {}},
         {"Vegg_gul", {214, 180, 96}, 0, {}},   {"Tak_svart", {44, 44, 48}, 0, {}},
@@ -101,10 +113,10 @@ std::vector<std::uint8_t> houses(const Scene& s) {
         m.quad(hi[2], hi[3], r0, r1, roof);
         m.quad(lo[3], lo[2], lo[1], lo[0], wall); // floor
     });
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
-std::vector<std::uint8_t> roads(const Scene& s) {
+std::vector<std::uint8_t> roads(const Scene& s, ModelStats* stats) {
     const std::vector<Material> materials{{"Asfalt", {72, 72, 76}, 0, {}},
                                           {"Vegmerking", {236, 236, 230}, 0, {}}};
     std::vector<Mesh> meshes;
@@ -131,10 +143,10 @@ std::vector<std::uint8_t> roads(const Scene& s) {
                 --k; // the next mesh starts at the last cross-section of this one
         }
     }
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
-std::vector<std::uint8_t> fences(const Scene& s) {
+std::vector<std::uint8_t> fences(const Scene& s, ModelStats* stats) {
     const std::vector<Material> materials{{"Gjerde_tre", {128, 96, 60}, 0, {}}};
     std::vector<Building> fenced;
     for (const Building& b : s.buildings())
@@ -161,10 +173,10 @@ std::vector<std::uint8_t> fences(const Scene& s) {
             }
         }
     });
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
-std::vector<std::uint8_t> objects(const Scene& s) {
+std::vector<std::uint8_t> objects(const Scene& s, ModelStats* stats) {
     const std::vector<Material> materials{{"Metall", {96, 100, 104}, 0, {}},
                                           {"Lampe", {250, 240, 200}, 0, {}}};
     std::vector<Mesh> meshes;
@@ -172,10 +184,10 @@ std::vector<std::uint8_t> objects(const Scene& s) {
         box(m, l.at.x, l.at.y, 0.08, 0.08, l.base, l.base + 6.2, 0);
         box(m, l.at.x, l.at.y, 0.35, 0.18, l.base + 6.0, l.base + 6.25, 1);
     });
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
-std::vector<std::uint8_t> water(const Scene& s) {
+std::vector<std::uint8_t> water(const Scene& s, ModelStats* stats) {
     const std::vector<Material> materials{{"Vann", {52, 96, 150}, 20, {}}};
     std::vector<Mesh> meshes;
     grouped(meshes, "Vann", s.lakes(), 1, [](Mesh& m, const Lake& lake) {
@@ -188,10 +200,10 @@ std::vector<std::uint8_t> water(const Scene& s) {
             m.face(c, static_cast<std::uint16_t>(first + k), static_cast<std::uint16_t>(first + (k + 1) % n),
                    0);
     });
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
-std::vector<std::uint8_t> vegetation(const Scene& s) {
+std::vector<std::uint8_t> vegetation(const Scene& s, ModelStats* stats) {
     const std::vector<Material> materials{{"Stamme", {92, 64, 40}, 0, {}}, {"Lauv", {46, 104, 44}, 0, {}}};
     std::vector<Mesh> meshes;
     grouped(meshes, "Tre", s.trees(), 100, [](Mesh& m, const Tree& t) {
@@ -211,27 +223,28 @@ std::vector<std::uint8_t> vegetation(const Scene& s) {
             m.face(ring[(k + 1) % 8], ring[k], bottom, 1);
         }
     });
-    return Writer3ds::write(materials, meshes);
+    return finish(materials, meshes, stats);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> model_file(const Scene& scene, Category category, const std::string& orthophoto) {
+std::vector<std::uint8_t> model_file(const Scene& scene, Category category, const std::string& orthophoto,
+                                     ModelStats* stats) {
     switch (category) {
     case Category::terrain:
-        return terrain(scene, orthophoto);
+        return terrain(scene, orthophoto, stats);
     case Category::houses:
-        return houses(scene);
+        return houses(scene, stats);
     case Category::roads:
-        return roads(scene);
+        return roads(scene, stats);
     case Category::fences:
-        return fences(scene);
+        return fences(scene, stats);
     case Category::objects:
-        return objects(scene);
+        return objects(scene, stats);
     case Category::water:
-        return water(scene);
+        return water(scene, stats);
     case Category::vegetation:
-        return vegetation(scene);
+        return vegetation(scene, stats);
     }
     return {};
 }

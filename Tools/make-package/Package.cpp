@@ -4,6 +4,7 @@
 #include "Models.hpp"
 #include "Orthophoto.hpp"
 
+#include <nlohmann/json.hpp>
 #include <zip.h>
 
 #include <charconv>
@@ -53,23 +54,38 @@ bool write_raw(const std::string& path, const std::vector<std::uint8_t>& bytes, 
     return true;
 }
 
+struct Origin {
+    double east, north, lat, lon;
+};
+
+Origin origin_of(const Scene& s) {
+    // A local origin in a Norwegian UTM grid near Oslo; the seed moves it by whole kilometres.
+    Origin o{};
+    o.east = 597000.0 + static_cast<double>(s.seed() % 7) * 1500.0;
+    o.north = 6643000.0 + static_cast<double>(s.seed() % 5) * 1200.0;
+    o.lat = 59.9127 + (o.north - 6643000.0) / 111200.0;
+    o.lon = 10.7461 + (o.east - 597000.0) / 55760.0;
+    return o;
+}
+
+const char* const coordinate_system = "EUREF89 UTM sone 32";
+const char* const vertical_datum = "NN2000";
+const char* const projection = "UTM";
+const char* const zone = "32";
+
 } // namespace
 
 std::vector<std::uint8_t> local_origin_file(const Scene& s) {
-    // A local origin in a Norwegian UTM grid near Oslo; the seed moves it by whole kilometres.
-    const double east = 597000.0 + static_cast<double>(s.seed() % 7) * 1500.0;
-    const double north = 6643000.0 + static_cast<double>(s.seed() % 5) * 1200.0;
-    const double lat = 59.9127 + (north - 6643000.0) / 111200.0;
-    const double lon = 10.7461 + (east - 597000.0) / 55760.0;
+    const Origin o = origin_of(s);
     std::string t = "\xEF\xBB\xBF";
-    t += "Global lat: " + fixed(lat, 6) + "\r\n";
-    t += "Global lon: " + fixed(lon, 6) + "\r\n";
-    t += "Globalt nullpunkt nord: " + fixed(north, 3) + "\r\n";
-    t += "Globalt nullpunkt øst: " + fixed(east, 3) + "\r\n";
-    t += "Koordinatsystem: EUREF89 UTM sone 32\r\n";
-    t += "Høydesystem: NN2000\r\n";
-    t += "Kartprojeksjon: UTM\r\n";
-    t += "Sone: 32\r\n";
+    t += "Global lat: " + fixed(o.lat, 6) + "\r\n";
+    t += "Global lon: " + fixed(o.lon, 6) + "\r\n";
+    t += "Globalt nullpunkt nord: " + fixed(o.north, 3) + "\r\n";
+    t += "Globalt nullpunkt øst: " + fixed(o.east, 3) + "\r\n";
+    t += std::string("Koordinatsystem: ") + coordinate_system + "\r\n";
+    t += std::string("Høydesystem: ") + vertical_datum + "\r\n";
+    t += std::string("Kartprojeksjon: ") + projection + "\r\n";
+    t += std::string("Sone: ") + zone + "\r\n";
     return bytes_of(t);
 }
 
@@ -86,17 +102,55 @@ std::vector<std::uint8_t> area_file(const Scene& s) {
     return bytes_of(t);
 }
 
-std::vector<PackageFile> package_files(const Scene& scene) {
+std::vector<PackageFile> package_files(const Scene& scene, std::string* manifest) {
     const std::string ortho = orthophoto_name(scene);
+    nlohmann::json m;
     std::vector<PackageFile> files;
     for (int c = 0; c < category_count; ++c) {
         const auto category = static_cast<Category>(c);
-        files.push_back({top + "3ds/" + model_file_name(category), model_file(scene, category, ortho)});
+        ModelStats stats;
+        files.push_back(
+            {top + "3ds/" + model_file_name(category), model_file(scene, category, ortho, &stats)});
+        m["models"][model_file_name(category)] = {{"meshes", stats.meshes},
+                                                  {"vertices", stats.vertices},
+                                                  {"faces", stats.faces},
+                                                  {"materials", stats.materials},
+                                                  {"box", stats.box}};
     }
-    files.push_back({top + "Basiskart/Alle data.dxf", base_map(scene)});
+    BaseMapCounts counts;
+    files.push_back({top + "Basiskart/Alle data.dxf", base_map(scene, &counts)});
+    m["basemap"] = {{"written", counts.written}, {"placed", counts.placed}};
     files.push_back({top + "Area.json", area_file(scene)});
+    for (const Point2& p : scene.outline())
+        m["area"].push_back({p.x, p.y});
     files.push_back({top + "Lokalt nullpunkt.txt", local_origin_file(scene)});
-    files.push_back({top + "Ortofoto/" + ortho, orthophoto(scene).jpeg});
+    const Origin o = origin_of(scene);
+    m["origin"] = {{"lat", std::stod(fixed(o.lat, 6))},
+                   {"lon", std::stod(fixed(o.lon, 6))},
+                   {"east", o.east},
+                   {"north", o.north},
+                   {"coordinate_system", coordinate_system},
+                   {"vertical_datum", vertical_datum},
+                   {"projection", projection},
+                   {"zone", zone}};
+    Orthophoto photo = orthophoto(scene);
+    m["orthophoto"] = {{"name", ortho},
+                       {"width_px", photo.width},
+                       {"height_px", photo.height},
+                       {"ground_x", scene.width()},
+                       {"ground_y", scene.depth()}};
+    files.push_back({top + "Ortofoto/" + ortho, std::move(photo.jpeg)});
+    m["seed"] = scene.seed();
+    m["size"] = scene.spec().name;
+    m["counts"] = {{"houses", scene.buildings().size()},
+                   {"trees", scene.trees().size()},
+                   {"lakes", scene.lakes().size()},
+                   {"road_runs", scene.roads().size()},
+                   {"lamps", scene.lamps().size()}};
+    for (const PackageFile& f : files)
+        m["files"].push_back(f.path);
+    if (manifest)
+        *manifest = m.dump(1) + "\n";
     return files;
 }
 
@@ -152,6 +206,13 @@ bool write_zip(const std::string& path, const std::vector<PackageFile>& files, s
 
 bool write_package(const Scene& scene, const std::string& path, std::string& error) {
     return write_zip(path, package_files(scene), error);
+}
+
+bool write_package(const Scene& scene, const std::string& path, const std::string& manifest_path,
+                   std::string& error) {
+    std::string manifest;
+    const std::vector<PackageFile> files = package_files(scene, &manifest);
+    return write_zip(path, files, error) && write_raw(manifest_path, bytes_of(manifest), error);
 }
 
 const std::vector<std::string>& broken_kinds() {

@@ -15,8 +15,11 @@ struct PackageFile {
     std::vector<std::uint8_t> bytes;
 };
 
-// Every file of the package, in archive order.
-std::vector<PackageFile> package_files(const Scene& scene);
+// Every file of the package, in archive order. `manifest`, when given, receives a JSON text of what the
+// files hold: per model its meshes, vertices, faces, materials and box; the base map's model-space
+// entities and the 2D elements an import makes of them, by layer; the outline; the local origin's
+// values; the orthophoto's name, pixel size and the ground it covers.
+std::vector<PackageFile> package_files(const Scene& scene, std::string* manifest = nullptr);
 
 // "Lokalt nullpunkt.txt" and "Area.json" on their own.
 std::vector<std::uint8_t> local_origin_file(const Scene& scene);
@@ -34,5 +37,8 @@ bool write_broken(const Scene& scene, const std::string& kind, const std::string
 
 // Writes the complete package of `scene`.
 bool write_package(const Scene& scene, const std::string& path, std::string& error);
+// The same with the manifest written to `manifest_path` as well.
+bool write_package(const Scene& scene, const std::string& path, const std::string& manifest_path,
+                   std::string& error);
 
 } // namespace package

@@ -1,5 +1,6 @@
 #include "Writer3ds.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace package {
@@ -121,6 +122,21 @@ void Writer3ds::mesh(const Mesh& m, const std::vector<Material>& materials) {
     end(faces);
     end(tri);
     end(object);
+}
+
+void Writer3ds::measure(const std::vector<Mesh>& meshes, std::size_t& vertices, std::size_t& faces,
+                        std::array<double, 6>& box) {
+    vertices = faces = 0;
+    box = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const Mesh& m : meshes) {
+        vertices += m.vertex_count();
+        faces += m.face_count();
+        for (std::size_t i = 0; i < m.vertices_.size(); ++i) {
+            const std::size_t axis = i % 3;
+            box[axis] = std::min(box[axis], static_cast<double>(m.vertices_[i]));
+            box[axis + 3] = std::max(box[axis + 3], static_cast<double>(m.vertices_[i]));
+        }
+    }
 }
 
 std::vector<std::uint8_t> Writer3ds::write(const std::vector<Material>& materials,

@@ -57,6 +57,9 @@ public:
     // The whole file: version, materials, then the meshes as named objects.
     static std::vector<std::uint8_t> write(const std::vector<Material>& materials,
                                            const std::vector<Mesh>& meshes);
+    // Vertex and face totals and the box of all vertices (as stored, in single precision).
+    static void measure(const std::vector<Mesh>& meshes, std::size_t& vertices, std::size_t& faces,
+                        std::array<double, 6>& box);
 
 private:
     std::size_t begin(std::uint16_t id);

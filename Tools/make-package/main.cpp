@@ -1,6 +1,8 @@
 // make-package: writes a map package ZIP of a generated area.
 //
-//   make-package [--seed N] [--size sample|large|tiny] [--broken KIND] OUT.zip
+//   make-package [--seed N] [--size sample|large|tiny] [--broken KIND] [--manifest FILE.json] OUT.zip
+//
+// The manifest tells what the package holds (see package_files), for the tests that import it.
 //   make-package --list-broken
 #include "Package.hpp"
 
@@ -12,8 +14,11 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: make-package [--seed N] [--size sample|large|tiny] [--broken KIND] OUT.zip\n"
-                         "       make-package --list-broken\n");
+    std::fprintf(
+        stderr,
+        "usage: make-package [--seed N] [--size sample|large|tiny] [--broken KIND] [--manifest FILE.json]\n"
+        "                    OUT.zip\n"
+        "       make-package --list-broken\n");
     return 2;
 }
 
@@ -21,7 +26,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 1;
-    std::string size = "sample", broken, out;
+    std::string size = "sample", broken, manifest, out;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--list-broken") {
@@ -29,7 +34,7 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", k.c_str());
             return 0;
         }
-        if ((a == "--seed" || a == "--size" || a == "--broken") && i + 1 < argc) {
+        if ((a == "--seed" || a == "--size" || a == "--broken" || a == "--manifest") && i + 1 < argc) {
             const std::string v = argv[++i];
             if (a == "--seed") {
                 char* end = nullptr;
@@ -38,6 +43,8 @@ int main(int argc, char** argv) {
                     return usage();
             } else if (a == "--size") {
                 size = v;
+            } else if (a == "--manifest") {
+                manifest = v;
             } else {
                 broken = v;
             }
@@ -53,8 +60,13 @@ int main(int argc, char** argv) {
     try {
         const package::Scene scene(spec, seed);
         std::string error;
-        const bool ok = broken.empty() ? package::write_package(scene, out, error)
-                                       : package::write_broken(scene, broken, out, error);
+        bool ok = false;
+        if (!broken.empty())
+            ok = package::write_broken(scene, broken, out, error);
+        else if (!manifest.empty())
+            ok = package::write_package(scene, out, manifest, error);
+        else
+            ok = package::write_package(scene, out, error);
         if (!ok) {
             std::fprintf(stderr, "make-package: %s\n", error.c_str());
             return 1;
