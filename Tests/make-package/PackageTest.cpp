@@ -319,12 +319,12 @@ TEST_F(PackageTest, EachDamagedPackageIsDamagedAsItsNameSays) {
     EXPECT_FALSE(dxf.load(file(damaged("garbage-basemap"), "Alle data.dxf").bytes));
     EXPECT_THROW(nlohmann::json::parse(file(damaged("garbage-area"), "Area.json").bytes),
                  nlohmann::json::exception);
-    const auto& jpg = file(damaged("garbage-orthophoto"), ".jpg").bytes;
+    const std::vector<std::uint8_t> jpg = file(damaged("garbage-orthophoto"), ".jpg").bytes;
     tjhandle tj = tjInitDecompress();
     int w = 0, h = 0, sub = 0, colours = 0;
     EXPECT_NE(tjDecompressHeader3(tj, jpg.data(), jpg.size(), &w, &h, &sub, &colours), 0);
     tjDestroy(tj);
-    const auto& origin = file(damaged("garbage-origin"), "Lokalt nullpunkt.txt").bytes;
+    const std::vector<std::uint8_t> origin = file(damaged("garbage-origin"), "Lokalt nullpunkt.txt").bytes;
     EXPECT_EQ(std::string(origin.begin(), origin.end()).find("Global"), std::string::npos);
 }
 
