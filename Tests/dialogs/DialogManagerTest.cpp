@@ -2,7 +2,7 @@
 #include "DialogManager.hpp"
 #include "DG/FileDialog.hpp"
 #include "Hostsim.hpp"
-#include "Picture.hpp"
+#include "DialogPicture.hpp"
 #include "RS/Resources.hpp"
 
 #include <gtest/gtest.h>

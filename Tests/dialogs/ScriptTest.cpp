@@ -1,4 +1,4 @@
-#include "Script.hpp"
+#include "DialogScript.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-// A host for the builder's tests: the simulated host's library module bound as the add-on's
-// table, with the report call captured, the part texts as resources and a fresh home folder.
+// The builder's tests stand on the in-process host with its shell and library modules, the part
+// texts as the add-on's resources, and every environment call recorded.
 #pragma once
 
-#include "Host.hpp"
+#include "InProcessHost.hpp"
 #include "LibraryPartFile.hpp"
 
 #include "API/LibraryRecords.hpp"
@@ -20,10 +20,10 @@ public:
     LibraryFixture(const LibraryFixture&) = delete;
     LibraryFixture& operator=(const LibraryFixture&) = delete;
 
-    HostSim::Host& host() { return *host_; }
-    const std::filesystem::path& home() const { return home_; }
+    HostSim::Host& host() { return host_.Host(); }
+    const std::filesystem::path& home() const { return host_.Home().Path(); }
     // The folder that the builder writes into.
-    std::filesystem::path part_folder() const { return home_ / "ProjectLibrary" / "TIBROVA Library"; }
+    std::filesystem::path part_folder() const { return home() / "ProjectLibrary" / "TIBROVA Library"; }
     // Reads the stored part of that name; fails the test when it cannot.
     HostSim::StoredPart part(const std::string& name) const;
     bool has_part(const std::string& name) const;
@@ -33,10 +33,8 @@ public:
     void blank(API::Slot slot);
 
 private:
-    std::filesystem::path home_;
-    std::unique_ptr<HostSim::Host> host_;
-    std::vector<API::FuncPtr> table_;
     GSResModule module_ = InvalidResModule;
+    TestSupport::InProcessHost host_;
 };
 
 // A record that names a part, as the placement hands it to the builder.

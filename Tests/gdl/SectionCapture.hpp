@@ -6,11 +6,10 @@
 #include "API/LibraryRecords.hpp"
 #include "GS/Memory.hpp"
 #include "RS/Resources.hpp"
+#include "ReportCapture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,6 @@ struct CapturedSection {
 
 struct CaptureState {
     std::vector<CapturedSection> sections;
-    std::vector<std::string> reports;
     std::vector<Int32> write_lengths;
     int open = -1;
     GSResModule module = InvalidResModule;
@@ -60,7 +58,7 @@ public:
         set(API::Slot::SectionOpen, &open);
         set(API::Slot::SectionWrite, &write);
         set(API::Slot::SectionClose, &close);
-        set(API::Slot::Report, &report);
+        table_[static_cast<std::size_t>(API::Slot::Report)] = TestSupport::ReportCapture::Slot();
         set(API::Slot::OwnResModule, &res_module);
         HostApi::Bind(table_.data(), API::TableSize26);
     }
@@ -72,7 +70,7 @@ public:
     SectionCapture& operator=(const SectionCapture&) = delete;
 
     const std::vector<CapturedSection>& sections() const { return capture_state().sections; }
-    const std::vector<std::string>& reports() const { return capture_state().reports; }
+    const std::vector<std::string>& reports() const { return reports_.texts; }
     // The lines of the only section.
     std::vector<std::string> lines() const {
         EXPECT_EQ(sections().size(), 1u);
@@ -106,18 +104,11 @@ private:
         st.open = -1;
         return NoError;
     }
-    static void report(API::HostToken, const GS::UniString* format, Int32 flag, ...) {
-        char text[8192];
-        va_list args;
-        va_start(args, flag);
-        std::vsnprintf(text, sizeof text, format->ToUtf8().c_str(), args);
-        va_end(args);
-        capture_state().reports.push_back(text);
-    }
     static GSErrCode res_module(API::HostToken, GSResModule* module) {
         *module = capture_state().module;
         return NoError;
     }
+    TestSupport::ReportCapture reports_;
     std::vector<API::FuncPtr> table_;
 };
 

@@ -1,6 +1,8 @@
 #include "ElementMesh.hpp"
+#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "TerrainFiles.hpp"
+#include "MeshFiles.hpp"
+#include "ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/ElementClient.hpp"
@@ -13,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-using PlacementTest::InProcessHost;
+using TestSupport::InProcessHost;
 
 namespace {
 
@@ -57,13 +59,13 @@ GSErrCode InCommand(InProcessHost& h, const std::function<GSErrCode()>& body) {
 }
 
 TEST(ElementSlots, CreationNeedsAnUndoableCommand) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     {
         SquareMesh m;
         EXPECT_EQ(HostApi::ElementCreate(&m.element, &m.memo), API::APIERR_NEEDSUNDOSCOPE);
         EXPECT_EQ(InCommand(h, [&] { return HostApi::ElementCreate(&m.element, &m.memo); }), NoError);
     }
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0].undoTitle, "Test");
     EXPECT_EQ(meshes[0].outline[2].z, 3.0);
@@ -72,7 +74,7 @@ TEST(ElementSlots, CreationNeedsAnUndoableCommand) {
 }
 
 TEST(ElementSlots, RecordsThatDoNotFitTheirHandlesAreRefused) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     struct Case {
         const char* what;
         std::function<void(SquareMesh&)> spoil;
@@ -95,7 +97,7 @@ TEST(ElementSlots, RecordsThatDoNotFitTheirHandlesAreRefused) {
         EXPECT_EQ(InCommand(h, [&] { return HostApi::ElementCreate(&m.element, &m.memo); }), c.code)
             << c.what;
     }
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
 }
 
 TEST(ElementSlots, IrregularOutlineAnswerAndForcing) {
@@ -114,14 +116,14 @@ TEST(ElementSlots, IrregularOutlineAnswerAndForcing) {
         {{"elements.reject=1:0x81060001"}, square, API::APIERR_GENERAL},
     };
     for (const auto& c : cases) {
-        InProcessHost h(c.sets);
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, c.sets);
         SquareMesh m(c.ring);
         EXPECT_EQ(InCommand(h, [&] { return HostApi::ElementCreate(&m.element, &m.memo); }), c.code);
     }
 }
 
 TEST(ElementSlots, SplitGivesPiecesWithHandlesOfTheirOwn) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     {
         SquareMesh m({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
         API::PolygonRecord polygon{};
@@ -162,7 +164,7 @@ TEST(ElementSlots, ForcedSplits) {
         {"mesh.split=1,2,9,1", API::APIERR_BADPARS, 0},
     };
     for (const auto& c : cases) {
-        InProcessHost h({c.rule});
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {c.rule});
         SquareMesh m;
         API::PolygonRecord polygon{};
         polygon.coords = m.memo.coords;
@@ -192,7 +194,7 @@ TEST(ElementSlots, StoryList) {
         {{"stories.levels=-3,0,3.0", "stories.first=-1", "stories.current=1"}, -1, 1, 3.0},
     };
     for (const auto& c : cases) {
-        InProcessHost h(c.sets);
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, c.sets);
         API::StoryInfo info{};
         ASSERT_EQ(HostApi::GetStoryList(&info), NoError);
         EXPECT_EQ(info.firstStory, c.first);
@@ -201,19 +203,19 @@ TEST(ElementSlots, StoryList) {
         BMKillHandle(&info.stories);
         EXPECT_TRUE(h.MemoryProblems().empty());
     }
-    InProcessHost failing({"stories.fail=0x81060001"});
+    InProcessHost failing({HostSim::ShellModule(), HostSim::ElementModule()}, {"stories.fail=0x81060001"});
     API::StoryInfo info{};
     EXPECT_EQ(HostApi::GetStoryList(&info), API::APIERR_GENERAL);
     EXPECT_EQ(info.stories, nullptr);
 }
 
 TEST(ElementSlots, MeshFilesAndProjectRoundTrip) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     {
         SquareMesh m;
         ASSERT_EQ(InCommand(h, [&] { return HostApi::ElementCreate(&m.element, &m.memo); }), NoError);
     }
-    const HostSim::MeshData mesh = h.Meshes().at(0);
+    const HostSim::MeshData mesh = HostSim::MeshesOf(h.Host()).at(0);
     const HostSim::MeshData again = HostSim::MeshFromJson(HostSim::MeshToJson(mesh));
     EXPECT_EQ(HostSim::MeshToJson(again), HostSim::MeshToJson(mesh));
     const auto dir = std::filesystem::temp_directory_path() / "tibrova-host-elements-files";

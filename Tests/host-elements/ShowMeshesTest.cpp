@@ -1,7 +1,9 @@
 // hostsim on a project that holds a terrain mesh: `show` prints it, writes its picture and its
 // surface, and the add-on's faults stay at 0.
+#include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
+#include "ShellModule.hpp"
 
 #include "placement/TerrainGenerator.hpp"
 
@@ -14,7 +16,8 @@ using namespace TestSupport;
 namespace {
 
 void MakeProject(const std::string& path) {
-    PlacementTest::InProcessHost h({"mesh.irregular=first", "mesh.split=auto"});
+    TestSupport::InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                                 {"mesh.irregular=first", "mesh.split=auto"});
     std::string error;
     ASSERT_TRUE(h.Host().TheProject().Load(path, &error)) << error;
     // A bow tie: the host splits it, so the project holds two pieces.
@@ -26,7 +29,7 @@ void MakeProject(const std::string& path) {
                                  10.0);
     }),
               NoError);
-    ASSERT_EQ(h.Meshes().size(), 2u);
+    ASSERT_EQ(HostSim::MeshesOf(h.Host()).size(), 2u);
     ASSERT_TRUE(h.Host().TheProject().Save(&error)) << error;
 }
 

@@ -2,8 +2,9 @@
 // library, copies, creation with and without 'OWLP', sections, search by name, the parameters
 // of a part for placement and registration.
 #include "LibraryModule.hpp"
-#include "Host.hpp"
+#include "InProcessHost.hpp"
 #include "LibraryPartFile.hpp"
+#include "ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/LibraryClient.hpp"
@@ -16,16 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-GSErrCode ForwardEnvironment(API::HostToken, UInt32 code, void* p1, void* p2, void* p3) {
-    return HostSim::TheHost().Environment(code, p1, p2, p3);
-}
 
 class Library : public ::testing::Test {
 protected:
@@ -33,38 +29,21 @@ protected:
     void TearDown() override { Stop(); }
 
     void Start(std::vector<std::string> settings) {
-        std::random_device rd;
-        home_ = fs::temp_directory_path() / ("hostlib-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(home_);
-        HostSim::Options options;
-        options.home = home_.string();
-        options.sets = std::move(settings);
-        host_ = std::make_unique<HostSim::Host>(options);
-        HostSim::ResetLibraryModule();
-        host_->OnEnvironmentCode(API::FourCC("OWLP"),
-                                 [](void* p1, void*, void*) { return HostSim::LibraryOverwriteSwitch(p1); });
-        table_.assign(API::TableSize27, nullptr);
-        table_[static_cast<std::size_t>(API::Slot::Environment)] =
-            reinterpret_cast<API::FuncPtr>(&ForwardEnvironment);
-        for (const auto& s : HostSim::LibrarySlots())
-            table_[static_cast<std::size_t>(s.slot)] = s.fn;
-        HostApi::Bind(table_.data(), API::TableSize27);
-        HostApi::SetToken(0);
-        HostSim::PrepareLibraries(*host_);
+        host_ = std::make_unique<TestSupport::InProcessHost>(
+            std::vector<HostSim::ModuleDef>{HostSim::ShellModule(), HostSim::LibraryModule()},
+            std::move(settings));
+        home_ = host_->Home().Path();
     }
     void Stop() {
-        HostApi::Unbind();
-        HostSim::ResetLibraryModule();
         host_.reset();
-        std::error_code ec;
-        fs::remove_all(home_, ec);
+        HostSim::ResetLibraryModule();
     }
     void Restart(std::vector<std::string> settings) {
         Stop();
         Start(std::move(settings));
     }
 
-    nlohmann::json& Area() { return host_->TheProject().Area("libraries"); }
+    nlohmann::json& Area() { return host_->Host().TheProject().Area("libraries"); }
     std::string Own() const { return (home_ / "ProjectLibrary").string(); }
 
     static API::LibPartRecord Named(const std::string& name) {
@@ -98,8 +77,7 @@ protected:
     }
 
     fs::path home_;
-    std::unique_ptr<HostSim::Host> host_;
-    std::vector<API::FuncPtr> table_;
+    std::unique_ptr<TestSupport::InProcessHost> host_;
     Int32 last_index_ = 0;
 };
 
@@ -129,7 +107,7 @@ TEST_F(Library, ProjectEditedByHandIsReadWithoutSurprises) {
     EXPECT_EQ(reported, 0);
     char text[1024] = {};
     std::FILE* out = fmemopen(text, sizeof text - 1, "w");
-    HostSim::ShowLibraries(*host_, out);
+    HostSim::ShowLibraries(host_->Host(), out);
     std::fclose(out);
     EXPECT_EQ(std::string(text), "library 0 kind 0 \"" + Own() +
                                      "\" reported\npart 1 \"\" type 0 parameters 0 file "

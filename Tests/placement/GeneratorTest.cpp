@@ -1,6 +1,7 @@
 #include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "TerrainFiles.hpp"
+#include "MeshFiles.hpp"
+#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
 #include "placement/TerrainGenerator.hpp"
@@ -16,6 +17,7 @@
 #include <random>
 
 using namespace PlacementTest;
+using TestSupport::InProcessHost;
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,22 +123,22 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 TEST(TerrainGenerator, AreaOfTwoPointsReadsNothing) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     const Item terrain{Loc("/nonexistent/Terreng.3ds")};
     EXPECT_EQ(Place(h, &terrain, nullptr, nullptr, {{0, 0}, {1, 1}}), API::APIERR_BADPARS);
-    EXPECT_EQ(h.reports,
+    EXPECT_EQ(h.Reports(),
               (std::vector<std::string>{"Could not open building area file, or area file is corrupted, "
                                         "terrain cannot be generated."}));
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
 }
 
 TEST(TerrainGenerator, MissingRoadFileEndsTheTerrain) {
     Files f;
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     const Item terrain{Loc(f.terrain)}, road{Loc(f.folder / "missing.3ds")};
     EXPECT_NE(Place(h, &terrain, &road, nullptr, LOutline()), NoError);
-    EXPECT_TRUE(Has(h.reports, "Error: 3DS File (" + f.folder / "missing.3ds" + ") not found!"));
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(Has(h.Reports(), "Error: 3DS File (" + f.folder / "missing.3ds" + ") not found!"));
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
     EXPECT_TRUE(h.MemoryProblems().empty());
 }
 
@@ -144,11 +146,11 @@ TEST(TerrainGenerator, DamagedModelIsReportedAndAnswersZero) {
     Files f;
     // The lake cut off in the middle of its vertices.
     fs::resize_file(f.water, fs::file_size(f.water) / 2);
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     const Item terrain{Loc(f.terrain)}, water{Loc(f.water)};
     EXPECT_EQ(Place(h, &terrain, nullptr, &water, LOutline()), NoError);
-    EXPECT_TRUE(Has(h.reports, "Error while parsing 3DS File (" + f.water + ")!"));
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(Has(h.Reports(), "Error while parsing 3DS File (" + f.water + ")!"));
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
 }
 
 TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
@@ -157,10 +159,11 @@ TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
     // TIBROVA_TERRAIN_PICTURES names a folder that keeps the picture and the surface for a person.
     const char* keep = std::getenv("TIBROVA_TERRAIN_PICTURES");
     const std::string out = keep != nullptr ? std::string(keep) : scratch / "";
-    InProcessHost h({"mesh.picture=" + out, "mesh.obj=" + out});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.picture=" + out, "mesh.obj=" + out});
     const Item terrain{Loc(f.terrain)}, road{Loc(f.road)}, water{Loc(f.water)};
     ASSERT_EQ(Place(h, &terrain, &road, &water, LOutline()), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
     const auto& m = meshes[0];
     EXPECT_EQ(m.layer, 4);
@@ -184,12 +187,12 @@ TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
 
 TEST(TerrainGenerator, IrregularOutlineBecomesPieces) {
     Files f;
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     const Item terrain{Loc(f.terrain)};
     // A bow tie: its edges cross at (40, 40).
     const GS::Array<API_Coord> bowTie{{10, 10}, {70, 70}, {70, 10}, {10, 70}, {10, 10}};
     ASSERT_EQ(Place(h, &terrain, nullptr, nullptr, bowTie), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 2u);
     for (const auto& m : meshes) {
         EXPECT_EQ(m.part.contourCount, 1);
@@ -212,10 +215,10 @@ double ModelHeight(double x, double y) {
 
 TEST(TerrainGenerator, SurfaceFollowsTheTerrainModel) {
     Files f;
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     const Item terrain{Loc(f.terrain)};
     ASSERT_EQ(Place(h, &terrain, nullptr, nullptr, LOutline()), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
     const auto surface = HostSim::SurfaceOf(meshes[0]);
     std::mt19937 rng(3);
@@ -269,10 +272,10 @@ TEST(TerrainGenerator, RequestFromTheDriversEntry) {
 }
 
 TEST(TerrainGenerator, WithoutTerrainItemTheEmptyLocationFailsToLoad) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     EXPECT_NE(Place(h, nullptr, nullptr, nullptr, LOutline()), NoError);
-    EXPECT_TRUE(Has(h.reports, "Error: 3DS File () not found!"));
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(Has(h.Reports(), "Error: 3DS File () not found!"));
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
+#include "ShellModule.hpp"
 
 #include "placement/TerrainGenerator.hpp"
 
@@ -11,7 +13,7 @@
 
 #include <cstring>
 
-using namespace PlacementTest;
+using TestSupport::InProcessHost;
 
 namespace {
 
@@ -58,11 +60,11 @@ bool HasDebug(const InProcessHost& h, const std::string& text) {
 }
 
 TEST(MeshCreation, RecordAndCounterClockwiseSquare) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     Input in;
     in.base = 112.5;
     ASSERT_EQ(Create(h, in), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
     const auto& m = meshes[0];
     ExpectOutline(
@@ -104,11 +106,11 @@ TEST(MeshCreation, ClockwiseOutlinesAreReversedFirst) {
         {{{0, 0, 1}, {0, 10, 2}, {10, 0, 3}, {0, 0, 1}}, {}},
     };
     for (const auto& c : cases) {
-        InProcessHost h;
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
         Input in;
         in.boundary = c.in;
         ASSERT_EQ(Create(h, in), NoError);
-        const auto m = h.Meshes().at(0);
+        const auto m = HostSim::MeshesOf(h.Host()).at(0);
         if (!c.out.empty()) {
             ExpectOutline(m, c.out);
             continue;
@@ -126,11 +128,11 @@ TEST(MeshCreation, ClockwiseOutlinesAreReversedFirst) {
 }
 
 TEST(MeshCreation, EdgeOfNoLengthMovesNothing) {
-    InProcessHost h({"mesh.irregular=never"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=never"});
     Input in;
     in.boundary = {{0, 0, 1}, {10, 0, 2}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {0, 0, 1}};
     ASSERT_EQ(Create(h, in), NoError);
-    const auto m = h.Meshes().at(0);
+    const auto m = HostSim::MeshesOf(h.Host()).at(0);
     for (const auto& p : m.outline) {
         EXPECT_TRUE(std::isfinite(p.x));
         EXPECT_TRUE(std::isfinite(p.y));
@@ -146,9 +148,9 @@ Input LevelInput() {
 }
 
 TEST(MeshCreation, LevelDataWholeOutline) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     ASSERT_EQ(Create(h, LevelInput()), NoError);
-    const auto m = h.Meshes().at(0);
+    const auto m = HostSim::MeshesOf(h.Host()).at(0);
     EXPECT_EQ(m.part.levelVertexCount, 7);
     EXPECT_EQ(m.part.levelLineCount, 5);
     EXPECT_EQ(m.levelLineEnds, (std::vector<Int32>{2, 4, 5, 6, 7}));
@@ -161,9 +163,10 @@ TEST(MeshCreation, LevelDataWholeOutline) {
 }
 
 TEST(MeshCreation, PiecesTakeLevelPointsFirstAndHeightsByOrigin) {
-    InProcessHost h({"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,5/5,1"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,5/5,1"});
     ASSERT_EQ(Create(h, LevelInput()), NoError);
-    const auto meshes = h.Meshes();
+    const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 2u);
     for (const auto& m : meshes) {
         EXPECT_EQ(m.levelLineEnds, (std::vector<Int32>{1, 2, 3, 5, 7}));
@@ -184,37 +187,41 @@ TEST(MeshCreation, PiecesTakeLevelPointsFirstAndHeightsByOrigin) {
 }
 
 TEST(MeshCreation, BaseLevelIsRelativeToTheCurrentStory) {
-    InProcessHost h({"stories.levels=0,3.0,6.0", "stories.first=0", "stories.current=1"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"stories.levels=0,3.0,6.0", "stories.first=0", "stories.current=1"});
     Input in;
     in.base = 112.5;
     ASSERT_EQ(Create(h, in), NoError);
-    EXPECT_EQ(h.Meshes().at(0).part.baseLevel, 109.5);
-    EXPECT_EQ(h.Meshes().at(0).story, 1);
+    EXPECT_EQ(HostSim::MeshesOf(h.Host()).at(0).part.baseLevel, 109.5);
+    EXPECT_EQ(HostSim::MeshesOf(h.Host()).at(0).story, 1);
 }
 
 TEST(MeshCreation, UnreadableStoryListGivesLevelZero) {
-    InProcessHost h({"stories.levels=0,3.0", "stories.current=1", "stories.fail=0x81060001"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"stories.levels=0,3.0", "stories.current=1", "stories.fail=0x81060001"});
     Input in;
     in.base = 112.5;
     ASSERT_EQ(Create(h, in), NoError);
-    EXPECT_EQ(h.Meshes().at(0).part.baseLevel, 112.5);
+    EXPECT_EQ(HostSim::MeshesOf(h.Host()).at(0).part.baseLevel, 112.5);
     EXPECT_TRUE(h.MemoryProblems().empty());
 }
 
 TEST(MeshCreation, SecondOfThreePiecesRejected) {
     InProcessHost h(
+        {HostSim::ShellModule(), HostSim::ElementModule()},
         {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1;1,2,4,1", "elements.reject=3:0x81060072"});
     EXPECT_EQ(Create(h, Input{}), API::APIERR_IRREGULARPOLY);
-    EXPECT_EQ(h.Meshes().size(), 1u);
+    EXPECT_EQ(HostSim::MeshesOf(h.Host()).size(), 1u);
     ASSERT_EQ(h.debug.size(), 1u);
     EXPECT_EQ(h.debug[0], "ACAPI_Element_Create (mesh): APIERR_IRREGULARPOLY");
     EXPECT_TRUE(h.MemoryProblems().empty());
 }
 
 TEST(MeshCreation, FirstPieceRejectedIsReportedTwice) {
-    InProcessHost h({"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1", "elements.reject=2:0x81060001"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.irregular=first", "mesh.split=1,2,3,1;1,3,4,1", "elements.reject=2:0x81060001"});
     EXPECT_EQ(Create(h, Input{}), API::APIERR_GENERAL);
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
     ASSERT_EQ(h.debug.size(), 2u);
     EXPECT_EQ(h.debug[0], "ACAPI_Element_Create (mesh) pieces: APIERR_GENERAL");
     EXPECT_EQ(h.debug[1], "ACAPI_Element_Create (mesh): APIERR_GENERAL");
@@ -222,9 +229,10 @@ TEST(MeshCreation, FirstPieceRejectedIsReportedTwice) {
 }
 
 TEST(MeshCreation, SplitIntoNoPiecesIsAFailure) {
-    InProcessHost h({"mesh.irregular=always", "mesh.split=none"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
+                    {"mesh.irregular=always", "mesh.split=none"});
     EXPECT_EQ(Create(h, Input{}), API::APIERR_IRREGULARPOLY);
-    EXPECT_TRUE(h.Meshes().empty());
+    EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
     EXPECT_TRUE(HasDebug(h, "ACAPI_Element_Create (mesh): APIERR_IRREGULARPOLY"));
     EXPECT_TRUE(h.MemoryProblems().empty());
 }
@@ -256,7 +264,7 @@ GSErrCode StrayOriginSplit(API::HostToken, const API::PolygonRecord*, Int32* cou
 }
 
 TEST(MeshCreation, SplitFailureIsReturnedWithoutReport) {
-    InProcessHost h({"mesh.irregular=always"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=always"});
     h.SetSlot(API::Slot::PolygonSplit, reinterpret_cast<API::FuncPtr>(&FailingSplit));
     EXPECT_EQ(Create(h, Input{}), API::APIERR_GENERAL);
     EXPECT_TRUE(h.debug.empty());
@@ -264,10 +272,10 @@ TEST(MeshCreation, SplitFailureIsReturnedWithoutReport) {
 }
 
 TEST(MeshCreation, VertexNumberOutsideTheOutlineGivesHeightZero) {
-    InProcessHost h({"mesh.irregular=first"});
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, {"mesh.irregular=first"});
     h.SetSlot(API::Slot::PolygonSplit, reinterpret_cast<API::FuncPtr>(&StrayOriginSplit));
     ASSERT_EQ(Create(h, Input{}), NoError);
-    const auto m = h.Meshes().at(0);
+    const auto m = HostSim::MeshesOf(h.Host()).at(0);
     ASSERT_EQ(m.outline.size(), 4u);
     EXPECT_EQ(m.outline[0].z, 1.0);
     EXPECT_EQ(m.outline[1].z, 0.0); // 99
@@ -278,20 +286,20 @@ TEST(MeshCreation, VertexNumberOutsideTheOutlineGivesHeightZero) {
 
 TEST(MeshCreation, Refusals) {
     {
-        InProcessHost h;
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
         Input in;
         in.boundary = {{0, 0, 0}, {1, 0, 0}};
         EXPECT_EQ(Create(h, in), API::APIERR_BADPARS);
-        EXPECT_EQ(h.reports, (std::vector<std::string>{"Not enough points"}));
+        EXPECT_EQ(h.Reports(), (std::vector<std::string>{"Not enough points"}));
     }
     {
-        InProcessHost h;
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
         const Input in;
         // Outside an undoable command the host refuses the element.
         EXPECT_EQ(CreateMeshElement(TerrainGeneratorInstance(), in.boundary, {}, {}, Request(), 0.0),
                   API::APIERR_NEEDSUNDOSCOPE);
         EXPECT_TRUE(HasDebug(h, "ACAPI_Element_Create (mesh): APIERR_NEEDSUNDOSCOPE"));
-        EXPECT_TRUE(h.Meshes().empty());
+        EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
         EXPECT_TRUE(h.MemoryProblems().empty());
     }
 }
@@ -301,11 +309,11 @@ GSErrCode FailingDefaults(API::HostToken, API::ElementRecord*, API::ElementMemo*
 }
 
 TEST(MeshCreation, DefaultsFailureIsReturnedWithoutReport) {
-    InProcessHost h;
+    InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
     h.SetSlot(API::Slot::ElementGetDefaults, reinterpret_cast<API::FuncPtr>(&FailingDefaults));
     EXPECT_EQ(Create(h, Input{}), API::APIERR_BADID);
     EXPECT_TRUE(h.debug.empty());
-    EXPECT_TRUE(h.reports.empty());
+    EXPECT_TRUE(h.Reports().empty());
 }
 
 TEST(MeshCreation, MissingHandles) {
@@ -328,13 +336,13 @@ TEST(MeshCreation, MissingHandles) {
          1},
     };
     for (const auto& c : cases) {
-        InProcessHost h(c.sets);
+        InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()}, c.sets);
         PlatformControl::FaultRule rule;
         std::string error;
         ASSERT_TRUE(PlatformControl::ParseFault(std::string(c.fault) + "=1", &rule, &error)) << error;
         PlatformControl::AddFault(rule);
         EXPECT_EQ(Create(h, Input{}), -108) << c.fault;
-        EXPECT_EQ(h.Meshes().size(), c.meshes) << c.fault;
+        EXPECT_EQ(HostSim::MeshesOf(h.Host()).size(), c.meshes) << c.fault;
         ASSERT_EQ(h.debug.size(), 1u) << c.fault;
         EXPECT_EQ(h.debug[0], c.debug) << c.fault;
         EXPECT_TRUE(h.MemoryProblems().empty()) << c.fault;

@@ -1,8 +1,8 @@
 #include "reader3ds/LoadFile3ds.hpp"
 
 #include "IO/Codes.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ReportCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
         return IO::Location(GS::UniString(path.string().c_str()));
     }
     fs::path dir_;
-    fixture3ds::ReportCapture capture_;
+    TestSupport::InProcessHost host_{std::vector<HostSim::ModuleDef>{}};
 };
 
 class LoadFileSizes : public LoadFile3ds, public ::testing::WithParamInterface<std::size_t> {};
@@ -59,7 +59,7 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
     ASSERT_EQ(bytes.size(), content.size() + 1);
     EXPECT_EQ(bytes[0], 0xEE);
     EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.begin() + 1));
-    EXPECT_TRUE(capture_.reports().empty());
+    EXPECT_TRUE(host_.Reports().empty());
 }
 
 // Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
@@ -88,12 +88,12 @@ TEST_P(LoadFileFaults, ResultReportAndKeptBytes) {
     ASSERT_EQ(bytes.size(), c.kept) << c.what;
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), content.begin())) << c.what;
     if (c.report == nullptr) {
-        EXPECT_TRUE(capture_.reports().empty()) << c.what;
+        EXPECT_TRUE(host_.Reports().empty()) << c.what;
     } else {
         char expected[1024];
         std::snprintf(expected, sizeof expected, c.report, path.c_str());
-        ASSERT_EQ(capture_.reports().size(), 1u) << c.what;
-        EXPECT_EQ(capture_.reports()[0], expected) << c.what;
+        ASSERT_EQ(host_.Reports().size(), 1u) << c.what;
+        EXPECT_EQ(host_.Reports()[0], expected) << c.what;
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
     const IO::Location missing(GS::UniString((dir_ / "missing.3ds").string().c_str()));
     EXPECT_EQ(load_3ds_file(bytes, missing), IO::FileNotFound);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_TRUE(capture_.reports().empty());
+    EXPECT_TRUE(host_.Reports().empty());
 }
 
 TEST_F(LoadFile3ds, LengthsBeyondThirtyTwoBitsAreReportedInFull) {
@@ -162,10 +162,9 @@ TEST_F(LoadFile3ds, LengthsBeyondThirtyTwoBitsAreReportedInFull) {
     Bytes bytes;
     EXPECT_EQ(load_3ds_file(bytes, IO::Location(GS::UniString(path.string().c_str()))), kCode);
     EXPECT_EQ(bytes.size(), 256u);
-    ASSERT_EQ(capture_.reports().size(), 1u);
-    EXPECT_EQ(capture_.reports()[0],
-              "3ds (" + path.string() +
-                  ") file read error: 4242, read: 10, totalRead: 266 out of 5368709120");
+    ASSERT_EQ(host_.Reports().size(), 1u);
+    EXPECT_EQ(host_.Reports()[0], "3ds (" + path.string() +
+                                      ") file read error: 4242, read: 10, totalRead: 266 out of 5368709120");
 }
 
 } // namespace

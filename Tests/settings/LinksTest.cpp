@@ -47,7 +47,7 @@ TEST_P(UserGuideNames, OnlyAPlainNameIsOpened) {
                   GetParam().name);
     MenuHelpOpen_UserGuide(*links);
     EXPECT_EQ(Opened(), GetParam().opened ? w.addon + "/" + GetParam().name + "\n" : "");
-    EXPECT_TRUE(w.host.reports.empty());
+    EXPECT_TRUE(w.host.Reports().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, UserGuideNames,
@@ -71,19 +71,19 @@ TEST_F(Links, AnEmptyLinkIsNotHandedToTheSystem) {
     MenuHelpOpen_TutorialVideos(*links);
     MenuHelpOpen_TerrainDataWeb(*links);
     EXPECT_EQ(Opened(), "");
-    EXPECT_TRUE(w.host.reports.empty());
+    EXPECT_TRUE(w.host.Reports().empty());
 }
 
 TEST_F(Links, AFailedOwnLocationIsReportedAndNothingOpens) {
     std::snprintf(links->help_userguide_file_name, sizeof links->help_userguide_file_name, "Guide.pdf");
-    w.host.ownLocationFailure = static_cast<GSErrCode>(0x81060385);
+    w.host.FailCall("OwnLocation=0x81060385");
     MenuHelpOpen_UserGuide(*links);
     EXPECT_EQ(Opened(), "");
-    ASSERT_EQ(w.host.reports.size(), 1u);
-    EXPECT_EQ(w.host.reports[0],
+    ASSERT_EQ(w.host.Reports().size(), 1u);
+    EXPECT_EQ(w.host.Reports()[0],
               "MenuHelpOpen_UserGuide# query IO::FileSystem::ApplicationFilePath "
               "*-2130312315:APIERR_NOTINIT:The command needs initialization by an other API call.*");
-    EXPECT_EQ(w.host.reportFormats[0], "%s");
+    EXPECT_EQ(w.host.ReportFormats()[0], "%s");
 }
 
 TEST_F(Links, AFailedAppendIsReportedAndNothingOpens) {
@@ -94,9 +94,9 @@ TEST_F(Links, AFailedAppendIsReportedAndNothingOpens) {
     PlatformControl::AddFault(rule);
     MenuHelpOpen_UserGuide(*links);
     EXPECT_EQ(Opened(), "");
-    ASSERT_EQ(w.host.reports.size(), 1u);
-    EXPECT_EQ(w.host.reports[0], "MenuHelpOpen_UserGuide# IO::FileSystem::ApplicationFolder + path3 "
-                                 "*-2130640896:LocationErrors:Unknown LocationErrors*");
+    ASSERT_EQ(w.host.Reports().size(), 1u);
+    EXPECT_EQ(w.host.Reports()[0], "MenuHelpOpen_UserGuide# IO::FileSystem::ApplicationFolder + path3 "
+                                   "*-2130640896:LocationErrors:Unknown LocationErrors*");
 }
 
 TEST_F(Links, HelpAnswersOnlyClicksAndOnlyOkCloses) {

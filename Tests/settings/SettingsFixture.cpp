@@ -27,8 +27,8 @@ World::World() {
     docs = dir / "Documents";
     for (const auto& d : {addon, common, docs})
         fs::create_directories(d);
-    host.ownLocation = addon + "/TIBROVA_27_x64_int.apx";
-    host.Set(API::Slot::PopupSetup, reinterpret_cast<API::FuncPtr>(&PopupSetup));
+    host.Host().SetAddOnPath(addon + "/TIBROVA_27_x64_int.apx");
+    host.SetSlot(API::Slot::PopupSetup, reinterpret_cast<API::FuncPtr>(&PopupSetup));
     PlatformControl::SetSpecialLocation(9, common);
     PlatformControl::SetSpecialLocation(13, docs);
 }

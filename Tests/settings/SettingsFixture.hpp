@@ -3,10 +3,11 @@
 // and a fake host table that answers the add-on's own location. Also a fake dialog manager.
 #pragma once
 
-#include "FakeHost.hpp"
 #include "Hostsim.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
 #include "PlatformControl/Dialogs.hpp"
+#include "ShellModule.hpp"
 
 #include <map>
 #include <string>
@@ -16,7 +17,7 @@ namespace SettingsTest {
 
 struct World {
     TestSupport::TempDir dir;
-    TestSupport::FakeHost host;
+    TestSupport::InProcessHost host{{HostSim::ShellModule()}};
     std::string addon;  // the add-on's folder
     std::string common; // special location 9
     std::string docs;   // special location 13

@@ -1,7 +1,8 @@
 #include "MenuCommandHandler.hpp"
 
-#include "FakeHost.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 #include "Win/Console.hpp"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-using TestSupport::FakeHost;
+using TestSupport::InProcessHost;
 
 API::MenuParams Params(Int32 id) {
     API::MenuParams p;
@@ -38,17 +39,17 @@ TEST(MenuDispatch, BothIdsOfARowSelectTheCommand) {
 }
 
 TEST(MenuHandler, UnknownIdIsReportedAndRunsNothing) {
-    FakeHost host;
+    InProcessHost host({HostSim::ShellModule()});
     PlatformControl::BeginTracking();
     const auto params = Params(32507);
     EXPECT_EQ(MenuCommandHandler(&params), NoError);
-    EXPECT_EQ(host.reports, std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???"});
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???"});
     EXPECT_FALSE(PlatformControl::FileSystemStarted());
     EXPECT_TRUE(PlatformControl::EndTracking().Clean());
 }
 
 TEST(MenuHandler, CommandRunsWithUtf8ConsoleOnAFreshObject) {
-    FakeHost host;
+    InProcessHost host({HostSim::ShellModule()});
     PlatformControl::SetConsole(850, 437, true);
     PlatformControl::BeginTracking();
     UINT seen = 0;
@@ -72,12 +73,12 @@ TEST(MenuHandler, CommandRunsWithUtf8ConsoleOnAFreshObject) {
 }
 
 TEST(MenuHandler, ExceptionEndsOnlyTheCommand) {
-    FakeHost host;
+    InProcessHost host({HostSim::ShellModule()});
     PlatformControl::SetConsole(850, 850, true);
     PlatformControl::BeginTracking();
     const auto params = Params(32502);
     for (int kind = 0; kind < 2; ++kind) {
-        host.reports.clear();
+        host.ClearReports();
         const GSErrCode r = HandleMenuCommand(&params, [&](Int32) -> CommandRunner {
             return [kind](CommandSet&) {
                 if (kind == 0)
@@ -86,10 +87,11 @@ TEST(MenuHandler, ExceptionEndsOnlyTheCommand) {
             };
         });
         EXPECT_EQ(r, NoError);
-        ASSERT_EQ(host.reports.size(), 1u);
-        EXPECT_EQ(host.reports[0], kind == 0 ? "Tibrova / MenuCommandHandler# exception: the file %s is gone"
-                                             : "Tibrova / MenuCommandHandler# exception: unknown exception");
-        EXPECT_EQ(host.reportFormats[0], "Tibrova / MenuCommandHandler# exception: %s")
+        ASSERT_EQ(host.Reports().size(), 1u);
+        EXPECT_EQ(host.Reports()[0], kind == 0
+                                         ? "Tibrova / MenuCommandHandler# exception: the file %s is gone"
+                                         : "Tibrova / MenuCommandHandler# exception: unknown exception");
+        EXPECT_EQ(host.ReportFormats()[0], "Tibrova / MenuCommandHandler# exception: %s")
             << "the exception text travels as a value";
         EXPECT_EQ(GetConsoleCP(), 850u);
         EXPECT_FALSE(PlatformControl::FileSystemStarted());
@@ -103,8 +105,8 @@ void ThrowingReport(API::HostToken, const GS::UniString*, Int32, ...) {
 }
 
 TEST(MenuHandler, AReportThatThrowsStillFreesTheCommandObject) {
-    FakeHost host;
-    host.Set(API::Slot::Report, reinterpret_cast<API::FuncPtr>(&ThrowingReport));
+    InProcessHost host({HostSim::ShellModule()});
+    host.SetSlot(API::Slot::Report, reinterpret_cast<API::FuncPtr>(&ThrowingReport));
     PlatformControl::SetConsole(850, 850, true);
     PlatformControl::BeginTracking();
     const auto params = Params(32503);
@@ -118,7 +120,7 @@ TEST(MenuHandler, AReportThatThrowsStillFreesTheCommandObject) {
 }
 
 TEST(MenuHandler, FileSystemStartFailureRunsNothing) {
-    FakeHost host;
+    InProcessHost host({HostSim::ShellModule()});
     PlatformControl::SetConsole(850, 850, true);
     PlatformControl::ClearFaults();
     PlatformControl::AddFault({"IO::Init", "", 0, static_cast<GSErrCode>(0x81010300u), -1, 0});
@@ -136,22 +138,22 @@ TEST(MenuHandler, FileSystemStartFailureRunsNothing) {
     EXPECT_EQ(r, static_cast<GSErrCode>(0x81060001u));
     EXPECT_FALSE(ran);
     EXPECT_TRUE(console.empty()) << "no code-page change";
-    EXPECT_EQ(host.reports, std::vector<std::string>{"Fatal Error point: IO::Init()"});
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"Fatal Error point: IO::Init()"});
 }
 
 TEST(MenuHandler, FileSystemEndFailureIsReported) {
-    FakeHost host;
+    InProcessHost host({HostSim::ShellModule()});
     PlatformControl::ClearFaults();
     PlatformControl::AddFault({"IO::End", "", 0, static_cast<GSErrCode>(0x81010300u), -1, 0});
     const auto params = Params(32507);
     EXPECT_EQ(MenuCommandHandler(&params), static_cast<GSErrCode>(0x81060001u));
     PlatformControl::ClearFaults();
-    EXPECT_EQ(host.reports, (std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???",
-                                                      "Fatal Error point: IO::End()"}));
+    EXPECT_EQ(host.Reports(), (std::vector<std::string>{"Tibrova / MenuCommandHandler# unknown code???",
+                                                        "Fatal Error point: IO::End()"}));
 }
 
 TEST(MenuHandler, NoMemoryForTheCommandObject) {
-    FakeHost host;
+    InProcessHost host({HostSim::ShellModule()});
     PlatformControl::ClearFaults();
     PlatformControl::AddFault({"MemoryManager::Allocate", "", 1, 0, -1, 0});
     bool ran = false;
@@ -161,7 +163,7 @@ TEST(MenuHandler, NoMemoryForTheCommandObject) {
         NoError);
     PlatformControl::ClearFaults();
     EXPECT_FALSE(ran);
-    EXPECT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.Reports().size(), 1u);
 }
 
 } // namespace

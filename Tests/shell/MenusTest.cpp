@@ -1,29 +1,51 @@
 #include "Language.hpp"
 #include "Menus.hpp"
 
-#include "FakeHost.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 #include "Win/Console.hpp"
 
 #include <gtest/gtest.h>
 
-namespace TestSupport {
-bool operator==(const FakeMenu& a, const FakeMenu& b) {
-    return a.itemListId == b.itemListId && a.promptListId == b.promptListId && a.position == b.position &&
-           a.flags == b.flags;
-}
-} // namespace TestSupport
-
 namespace {
 
-using TestSupport::FakeHost;
-using TestSupport::FakeMenu;
+using TestSupport::InProcessHost;
 
-std::vector<FakeMenu> Expected(int offset) {
-    std::vector<FakeMenu> m;
+struct Menu {
+    Int32 itemListId;
+    Int32 promptListId;
+    Int32 position;
+    Int32 flags;
+    bool operator==(const Menu&) const = default;
+};
+
+std::vector<Menu> Expected(int offset) {
+    std::vector<Menu> m;
     for (int i = 0; i < 6; ++i)
         m.push_back({32501 + i + offset, 32511 + i + offset, 0, i == 2 ? 3 : 0});
     return m;
+}
+
+// The menu items the host registered, in order.
+std::vector<Menu> Registered(InProcessHost& host) {
+    std::vector<Menu> m;
+    for (const auto& r : host.Host().Menus())
+        m.push_back({r.itemListId, r.promptListId, r.position, r.flags});
+    return m;
+}
+
+// The host's log lines that start with `prefix`, without it.
+std::vector<std::string> Logged(const InProcessHost& host, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& line : host.Log("host"))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
+}
+
+InProcessHost ShellHost(std::vector<std::string> languages = {"ENG"}) {
+    return InProcessHost({HostSim::ShellModule()}, {}, std::move(languages));
 }
 
 TEST(Language, OnlyTheExactCodeSelectsNorwegian) {
@@ -33,43 +55,41 @@ TEST(Language, OnlyTheExactCodeSelectsNorwegian) {
     };
     const Case cases[] = {{"NOR", true}, {"nor", false}, {"NOR ", false}, {" NOR", false}, {"ENG", false}, {"", false}};
     for (const auto& c : cases) {
-        FakeHost host;
-        host.languages = {c.code};
+        InProcessHost host = ShellHost({c.code});
         EXPECT_EQ(IsNorwegianLanguage(), c.norwegian) << "'" << c.code << "'";
     }
-    FakeHost host;
-    host.languages = {"NOR"};
-    host.applFailure = static_cast<GSErrCode>(0x81060001u);
+    InProcessHost host = ShellHost({"NOR"});
+    host.FailCall("APPL=0x81060001");
     EXPECT_FALSE(IsNorwegianLanguage()) << "a failed call means English";
-    host.applFailure.reset();
+    host.Host().ClearCallFailures();
     host.Blank(API::Slot::Environment);
     EXPECT_FALSE(IsNorwegianLanguage()) << "an empty slot means English";
 }
 
 TEST(Menus, RegistersSixItemsInOrderInEitherLanguage) {
     for (const char* lang : {"ENG", "NOR"}) {
-        FakeHost host;
-        host.languages = {lang};
+        InProcessHost host = ShellHost({lang});
         PlatformControl::SetConsole(850, 437, true);
         EXPECT_EQ(MenusInstall(), NoError);
-        EXPECT_EQ(host.menus, Expected(std::string(lang) == "NOR" ? 20 : 0));
+        EXPECT_EQ(Registered(host), Expected(std::string(lang) == "NOR" ? 20 : 0));
         EXPECT_EQ(GetConsoleCP(), 850u);
         EXPECT_EQ(GetConsoleOutputCP(), 437u);
     }
 }
 
 TEST(Menus, RegistrationRunsWithUtf8ConsoleAndRestoresIt) {
-    FakeHost host;
+    InProcessHost host = ShellHost();
     UINT seenInput = 0, seenOutput = 0;
     static UINT* in = nullptr;
     static UINT* out = nullptr;
     in = &seenInput;
     out = &seenOutput;
-    host.Set(API::Slot::RegisterMenu, reinterpret_cast<API::FuncPtr>(+[](Int32, Int32, Int32, Int32) -> GSErrCode {
-                 *in = GetConsoleCP();
-                 *out = GetConsoleOutputCP();
-                 return NoError;
-             }));
+    host.SetSlot(API::Slot::RegisterMenu,
+                 reinterpret_cast<API::FuncPtr>(+[](Int32, Int32, Int32, Int32) -> GSErrCode {
+                     *in = GetConsoleCP();
+                     *out = GetConsoleOutputCP();
+                     return NoError;
+                 }));
     PlatformControl::SetConsole(850, 850, true);
     EXPECT_EQ(MenusInstall(), NoError);
     EXPECT_EQ(seenInput, 65001u);
@@ -81,25 +101,24 @@ TEST(Menus, RegistrationRunsWithUtf8ConsoleAndRestoresIt) {
 }
 
 TEST(Menus, FirstFailureStopsTheRegistration) {
-    FakeHost host;
-    host.failMenuRegistrationAt = 3;
-    host.menuFailure = static_cast<GSErrCode>(0x81060068u);
+    InProcessHost host = ShellHost();
+    host.FailCall("RegisterMenu@3=0x81060068");
     PlatformControl::SetConsole(852, 853, true);
     EXPECT_EQ(MenusInstall(), static_cast<GSErrCode>(0x81060068u));
-    EXPECT_EQ(host.menus.size(), 2u) << "items 3 to 6 stay unregistered";
+    EXPECT_EQ(Registered(host).size(), 2u) << "items 3 to 6 stay unregistered";
     EXPECT_EQ(GetConsoleCP(), 852u);
     EXPECT_EQ(GetConsoleOutputCP(), 853u);
-    EXPECT_TRUE(host.reports.empty()) << "a failed registration is not reported";
+    EXPECT_TRUE(host.Reports().empty()) << "a failed registration is not reported";
 }
 
 TEST(Menus, HandlersFollowTheLanguageAskedAgain) {
-    FakeHost host;
-    host.languages = {"ENG", "NOR"};
+    InProcessHost host = ShellHost({"ENG", "NOR"});
     EXPECT_EQ(MenusInstall(), NoError);
     EXPECT_EQ(MenuHandlersRegister(), NoError);
-    EXPECT_EQ(host.menus[0].itemListId, 32501);
-    EXPECT_EQ(host.handlers, (std::vector<Int32>{32521, 32522, 32523, 32524, 32525, 32526}));
-    EXPECT_EQ(host.applCalls, 2);
+    EXPECT_EQ(Registered(host).at(0).itemListId, 32501);
+    EXPECT_EQ(Logged(host, "handler installed for "),
+              (std::vector<std::string>{"32521", "32522", "32523", "32524", "32525", "32526"}));
+    EXPECT_EQ(Logged(host, "APPL -> ").size(), 2u);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "MiniIni.hpp"
 
 #include "ErrorNames.hpp"
-#include "FakeHost.hpp"
 #include "Hostsim.hpp"
 #include "IO/Codes.hpp"
+#include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
+#include "ShellModule.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,8 @@ TEST(MiniIniRead, FailuresNameTheStepAndTheCode) {
 TEST(MiniIniRead, RelativePathsAreBesideTheAddOn) {
     TempDir dir;
     WriteFile(dir / "url.txt", "[open_main=https://example.com/]");
-    TestSupport::FakeHost host;
-    host.ownLocation = dir / "TIBROVA_27_x64_int.apx";
+    TestSupport::InProcessHost host({HostSim::ShellModule()});
+    host.Host().SetAddOnPath(dir / "TIBROVA_27_x64_int.apx");
     {
         Ini ini;
         ASSERT_TRUE(ini.Read("url.txt", kSlots, 0, false)) << ini.error;
@@ -167,7 +168,7 @@ TEST(MiniIniRead, RelativePathsAreBesideTheAddOn) {
         EXPECT_EQ(std::string(ini.error),
                   "MiniIniConfigRead# " + CodeText("IO::FileSystem::ApplicationFolder + path3", IO::IllegalName));
     }
-    host.ownLocationFailure = static_cast<GSErrCode>(0x81060385u);
+    host.FailCall("OwnLocation=0x81060385");
     {
         Ini ini;
         EXPECT_FALSE(ini.Read("url.txt", kSlots, 0, false));

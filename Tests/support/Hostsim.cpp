@@ -12,19 +12,6 @@ namespace fs = std::filesystem;
 
 namespace TestSupport {
 
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    const fs::path base = fs::temp_directory_path();
-    path_ = base / ("tibrova-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 std::vector<std::string> HostsimResult::Channel(const std::string& channel) const {
     std::vector<std::string> lines;
     std::istringstream in(log);
@@ -45,8 +32,12 @@ bool HostsimResult::LogHas(const std::string& line) const {
     return false;
 }
 
-std::string BinDir() { return TIBROVA_BIN_DIR; }
-std::string AddOn(int version) { return BinDir() + "/TIBROVA_" + std::to_string(version) + "_x64_int.apx"; }
+std::string BinDir() {
+    return TIBROVA_BIN_DIR;
+}
+std::string AddOn(int version) {
+    return BinDir() + "/TIBROVA_" + std::to_string(version) + "_x64_int.apx";
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -75,7 +66,8 @@ std::string Quote(const std::string& s) {
 
 } // namespace
 
-HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args, const std::string& pathPrefix) {
+HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args,
+                         const std::string& pathPrefix) {
     HostsimResult r;
     const std::string out = home / "stdout.txt";
     const std::string err = home / "stderr.txt";

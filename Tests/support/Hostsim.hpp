@@ -2,25 +2,13 @@
 // the output streams and the log captured.
 #pragma once
 
+#include "TempHome.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace TestSupport {
-
-// A folder that is removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct HostsimResult {
     int status = -1;
@@ -37,7 +25,8 @@ std::string BinDir();
 std::string AddOn(int version = 27);
 
 // Runs "hostsim --home HOME --log HOME/log.txt ARGS..." with an optional PATH prefix.
-HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args, const std::string& pathPrefix = "");
+HostsimResult RunHostsim(const TempDir& home, const std::vector<std::string>& args,
+                         const std::string& pathPrefix = "");
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

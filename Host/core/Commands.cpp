@@ -1,0 +1,96 @@
+// The commands of hostsim: `menus`, `run ID` and `show`.
+#include "Host.hpp"
+#include "Text.hpp"
+
+#include "PlatformControl/Control.hpp"
+
+#include <cstdio>
+
+namespace HostSim {
+
+void Host::ShowMenus(std::FILE* out) {
+    for (const auto& m : menus_)
+        std::fprintf(out, "menu %d prompt %d position %d flags %d item \"%s\" prompt \"%s\"\n", m.itemListId,
+                     m.promptListId, m.position, m.flags, m.itemText.c_str(), m.promptText.c_str());
+    for (const auto& [id, fn] : handlers_)
+        std::fprintf(out, "handler %d\n", id);
+}
+
+void Host::Show(std::FILE* out) {
+    std::fprintf(out, "project %s\n", project_.Path().c_str());
+    const auto& undo = project_.Doc().contains("undo") ? project_.Doc().at("undo") : nlohmann::json();
+    if (undo.is_array())
+        for (const auto& u : undo)
+            std::fprintf(out, "undoable command %d \"%s\" result %d\n", u.value("index", 0),
+                         u.value("title", std::string()).c_str(), u.value("result", 0));
+    for (const auto& m : modules_)
+        if (m.show != nullptr)
+            m.show(*this, out);
+}
+
+int Host::RunMenuCommand(Int32 listId) {
+    if (handlers_.empty()) {
+        std::fprintf(stderr, "hostsim: the add-on installed no menu handler\n");
+        return 1;
+    }
+    auto it = handlers_.find(listId);
+    // An id without its own handler still reaches the add-on's handler, as a stray menu id would.
+    API::MenuHandlerFn handler = it != handlers_.end() ? it->second : handlers_.begin()->second;
+    for (const auto& m : modules_)
+        if (m.beforeRun != nullptr)
+            m.beforeRun(*this);
+    API::MenuParams params;
+    params.listId = listId;
+    params.itemIndex = 1;
+    PlatformControl::BeginTracking();
+    GSErrCode result = 0;
+    try {
+        result = handler(&params);
+    } catch (...) {
+        Log("host", "add-on fault: exception out of the menu command handler");
+        ++faults_;
+    }
+    const auto memory = PlatformControl::EndTracking();
+    Log("host", "menu command " + std::to_string(listId) + " -> " + Hex(static_cast<UInt32>(result)));
+    if (memory.Clean()) {
+        Log("host", "memory clean");
+    } else {
+        for (const auto& p : memory.problems) {
+            Log("host", "memory: " + p);
+            std::fprintf(stderr, "hostsim: memory: %s\n", p.c_str());
+        }
+        ++faults_;
+    }
+    for (const auto& m : modules_)
+        if (m.afterRun != nullptr)
+            m.afterRun(*this);
+    return 0;
+}
+
+int Host::Command() {
+    const std::string& cmd = options_.command;
+    if (cmd == "menus") {
+        ShowMenus(stdout);
+        return 0;
+    }
+    if (cmd == "run") {
+        if (options_.args.size() != 1) {
+            std::fprintf(stderr, "hostsim: run needs one menu string-list id\n");
+            return 2;
+        }
+        const auto id = ParseInteger(options_.args[0]);
+        if (!id) {
+            std::fprintf(stderr, "hostsim: '%s' is not a menu id\n", options_.args[0].c_str());
+            return 2;
+        }
+        return RunMenuCommand(static_cast<Int32>(*id));
+    }
+    if (cmd == "show") {
+        Show(stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "hostsim: unknown command '%s'\n", cmd.c_str());
+    return 2;
+}
+
+} // namespace HostSim

@@ -1,0 +1,143 @@
+// The simulated host: loads one add-on, hands it the function table, keeps the open project,
+// logs everything it is told and answers as the real host would.
+#pragma once
+
+#include "API/ShellRecords.hpp"
+#include "HostModule.hpp"
+#include "Project.hpp"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace HostSim {
+
+struct Options {
+    int hostVersion = 27;
+    std::vector<std::string> languages{"ENG"}; // answers of 'APPL', one per call; the last repeats
+    std::string home;                          // special locations live below it
+    std::string project;                       // the open project's file
+    std::string script;                        // the user's actions for dialogs
+    std::string logFile;
+    std::vector<std::string> faults;    // platform faults "op[@n][#path]=code[,bytes]"
+    std::vector<std::string> callFails; // table calls "Slot[@n]=code"
+    std::vector<std::string> blanked;   // slots left empty, by name or number
+    bool callBeforeTable = false;       // call the entries before handing the table (guard test)
+    bool consoleAcceptsUtf8 = true;
+    unsigned consoleInput = 850;
+    unsigned consoleOutput = 850;
+    std::string addon;
+    std::string command;
+    std::vector<std::string> args;
+    std::vector<std::string> sets; // free-form "key=value" settings of host modules
+};
+
+struct MenuRegistration {
+    Int32 itemListId = 0;
+    Int32 promptListId = 0;
+    Int32 position = 0;
+    Int32 flags = 0;
+    std::string itemText;
+    std::string promptText;
+};
+
+class Host {
+public:
+    // The modules answer in the order given: their slots, installation, hooks and `show`.
+    Host(Options options, std::vector<ModuleDef> modules);
+    ~Host();
+
+    // Runs the whole session of hostsim; returns the exit status.
+    int Run();
+    // Makes a table of `size` entries and installs the modules into it (hostsim does this when
+    // it loads the add-on; an in-process host calls it itself and binds Table()).
+    void InstallModules(UInt32 size);
+    std::vector<API::FuncPtr>& Table() { return table_; }
+    // Opens the --log file, if one is given; false when it cannot be written.
+    bool OpenLog();
+    // A table call failure "Slot[@n]=code", as --fail-call gives it; false with the reason.
+    bool AddCallFailure(const std::string& rule, std::string* error);
+    void ClearCallFailures() { callFails_.clear(); }
+    // The add-on file and its resources, as loading the add-on sets them.
+    void SetAddOnPath(const std::string& path);
+    void SetResModule(GSResModule module) { resModule_ = module; }
+    const std::vector<ModuleDef>& Modules() const { return modules_; }
+
+    // --- used by the slot implementations of every module ---
+    const Options& Opts() const { return options_; }
+    Project& TheProject() { return project_; }
+    // Logs one line to the log file (and to the given stream if any).
+    void Log(const std::string& channel, const std::string& text);
+    // Checks a call's token; logs a mismatch or a call after release.
+    void CheckToken(API::HostToken token, const char* what);
+    // A call failure injected with --fail-call for this slot name, counted per call.
+    std::optional<GSErrCode> InjectedFailure(const std::string& name);
+    void SetSlot(API::Slot slot, API::FuncPtr fn, const std::string& name);
+    // Handlers of the four-character codes of the environment call.
+    using EnvHandler = std::function<GSErrCode(void* p1, void* p2, void* p3)>;
+    void OnEnvironmentCode(UInt32 code, EnvHandler handler) { envHandlers_[code] = std::move(handler); }
+    GSErrCode Environment(UInt32 code, void* p1, void* p2, void* p3);
+    std::string NextLanguage();
+    GSResModule ResModule() const { return resModule_; }
+    const std::string& AddOnPath() const { return addonPath_; }
+    bool InUndoableCommand() const { return undoDepth_ > 0; }
+    const std::string& CurrentUndoTitle() const { return undoTitle_; }
+    int CurrentUndoIndex() const { return undoIndex_; }
+    // The body of an undoable command; answers its result or APIERR_COMMANDFAILED.
+    GSErrCode RunUndoable(const std::string& title, API::UndoableBodyFn body, void* context);
+    std::vector<MenuRegistration>& Menus() { return menus_; }
+    std::map<Int32, API::MenuHandlerFn>& Handlers() { return handlers_; }
+    // A host module setting given with --set key=value (the last one given counts).
+    std::optional<std::string> Setting(const std::string& key) const;
+    // A setting that holds an integer; a value that is not one is logged on `channel` and ignored.
+    std::optional<Int64> SettingInteger(const std::string& key, const char* channel = "host");
+    // The text of item `index` of string list `listId` of the add-on's resources.
+    std::string StringItem(Int32 listId, Int32 index) const;
+    void CountFault() { ++faults_; }
+    int Faults() const { return faults_; }
+
+private:
+    int Load();
+    int Bind();
+    int Command();
+    void Unload();
+    void ShowMenus(std::FILE* out);
+    void Show(std::FILE* out);
+    int RunMenuCommand(Int32 listId);
+
+    Options options_;
+    Project project_;
+    std::FILE* log_ = nullptr;
+    void* library_ = nullptr;
+    std::string addonPath_;
+    GSResModule resModule_ = InvalidResModule;
+    API::HostEntryRecord entries_{};
+    std::vector<API::FuncPtr> table_;
+    std::map<UInt32, std::string> slotNames_;
+    API::HostToken token_ = 0;
+    bool released_ = false;
+    std::map<UInt32, EnvHandler> envHandlers_;
+    std::size_t languageIndex_ = 0;
+    std::vector<MenuRegistration> menus_;
+    std::map<Int32, API::MenuHandlerFn> handlers_;
+    std::vector<ModuleDef> modules_;
+    struct CallFail {
+        std::string name;
+        UInt32 nth;
+        GSErrCode code;
+        UInt32 seen;
+    };
+    std::vector<CallFail> callFails_;
+    int undoDepth_ = 0;
+    int undoIndex_ = -1;
+    std::string undoTitle_;
+    int faults_ = 0; // add-on faults: exceptions out of bodies, leaks, token mismatches
+};
+
+// The one host of this process (table entries are plain functions).
+Host& TheHost();
+
+} // namespace HostSim

@@ -1,0 +1,45 @@
+// What a host module hands to the host: its table entries, and the hooks the host calls around
+// a session. Each module makes one of these in its own file (see docs/architecture.md) and
+// hostsim lists the modules it runs with; an in-process test host lists the ones it needs.
+#pragma once
+
+#include "API/Slots.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace HostSim {
+
+class Host;
+
+// One table entry: where it goes, the function and the name that --fail-call and --blank-slot use.
+struct SlotEntry {
+    API::Slot slot;
+    API::FuncPtr fn;
+    const char* name;
+};
+
+template <class Fn> SlotEntry MakeSlot(API::Slot slot, Fn fn, const char* name) {
+    return {slot, reinterpret_cast<API::FuncPtr>(fn), name};
+}
+
+// A --set key that a module reads, with what its value must be.
+struct SettingKey {
+    const char* key;
+    const char* expects;                       // for the refusal: "an integer", "auto, never or always"
+    bool (*accepts)(const std::string& value); // nullptr: any text
+};
+
+struct ModuleDef {
+    std::string name;
+    std::vector<SlotEntry> slots;
+    std::vector<SettingKey> settings;
+    // After the slots are in the table: environment codes, the module's project area, session state.
+    void (*install)(Host& host) = nullptr;
+    void (*beforeRun)(Host& host) = nullptr;            // before a command runs
+    void (*afterRun)(Host& host) = nullptr;             // after a command (persist, checks)
+    void (*show)(Host& host, std::FILE* out) = nullptr; // its part of `hostsim show`
+};
+
+} // namespace HostSim

@@ -1,0 +1,500 @@
+#include "DialogManager.hpp"
+
+#include "API/Codes.hpp"
+#include "DialogPicture.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+namespace HostSim {
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            q.push_back('\\');
+        if (c == '\n')
+            q += "\\n";
+        else
+            q.push_back(c);
+    }
+    return q + "\"";
+}
+
+bool ToInt(const std::string& w, Int64* value) {
+    const char* b = w.data();
+    const char* e = b + w.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto [p, ec] = std::from_chars(b, e, *value);
+    return ec == std::errc() && p == e && b != e;
+}
+
+bool IdListHas(const std::string& list, Int16 id) {
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = list.find('/', start);
+        Int64 v = 0;
+        if (ToInt(list.substr(start, slash - start), &v) && v == id)
+            return true;
+        if (slash == std::string::npos)
+            return false;
+        start = slash + 1;
+    }
+}
+
+// Cuts UTF-8 text to at most `limit` UTF-16 units, at a character boundary.
+std::string CutToUnits(const std::string& utf8, int limit) {
+    int units = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const int u = len == 4 ? 2 : 1;
+        if (units + u > limit)
+            break;
+        units += u;
+        i += len;
+    }
+    return utf8.substr(0, std::min(i, utf8.size()));
+}
+
+const char* kFileDialogNames[] = {"file chooser", "multi-file chooser", "folder chooser", "save dialog"};
+
+} // namespace
+
+ItemState* OpenDialog::Find(Int16 item) {
+    auto it = items.find(item);
+    return it == items.end() ? nullptr : &it->second;
+}
+
+DialogManager::DialogManager(Script script, AttributeTables attributes, LogFn log, FaultFn fault)
+    : script_(std::move(script)), attributes_(attributes), log_(std::move(log)), fault_(std::move(fault)) {}
+
+DialogManager::~DialogManager() {
+    if (PlatformControl::GetDialogDriver() == this)
+        PlatformControl::SetDialogDriver(nullptr);
+}
+
+void DialogManager::ScriptError(const std::string& text) {
+    ++scriptErrors_;
+    log_("script error: " + text);
+    std::fprintf(stderr, "hostsim: script error: %s\n", text.c_str());
+}
+
+void DialogManager::FinishScript() {
+    if (script_.Remaining() > 0)
+        ScriptError(std::to_string(script_.Remaining()) + " line(s) not used, from line " +
+                    std::to_string(script_.Peek()->number) + ": " + script_.Peek()->text);
+    while (script_.Peek() != nullptr)
+        script_.Next();
+    log_("script errors " + std::to_string(scriptErrors_));
+}
+
+OpenDialog* DialogManager::Open(Int16 dialId) {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if ((*it)->def.id == dialId)
+            return it->get();
+    return nullptr;
+}
+
+ItemState* DialogManager::Item(Int16 dialId, Int16 item, const char* call) {
+    OpenDialog* d = Open(dialId);
+    if (d == nullptr) {
+        log_(std::string(call) + ": dialog " + std::to_string(dialId) + " is not open");
+        return nullptr;
+    }
+    ItemState* s = d->Find(item);
+    if (s == nullptr)
+        log_(std::string(call) + ": dialog " + std::to_string(dialId) + " has no item " +
+             std::to_string(item));
+    return s;
+}
+
+std::string DialogManager::Describe(const ItemState& s) {
+    std::string t = "item " + std::to_string(s.def.id) + " ";
+    switch (s.def.kind) {
+    case ItemKind::Button:
+    case ItemKind::Text:
+        t += ItemKindName(s.def.kind) + std::string(" ") + Quoted(s.text);
+        break;
+    case ItemKind::Checkbox:
+        t += "checkbox " + Quoted(s.text) + " value " + std::to_string(s.value);
+        break;
+    case ItemKind::Separator:
+        t += "separator";
+        break;
+    case ItemKind::IntEdit:
+        t += "intedit value " + std::to_string(s.value) + " limits " + std::to_string(s.def.min) + ".." +
+             std::to_string(s.def.max);
+        break;
+    case ItemKind::TextEdit:
+        t += "textedit text " + Quoted(s.text) + " limit " + std::to_string(s.def.maxLength);
+        break;
+    case ItemKind::Icon:
+        t += std::string(s.def.clickable ? "clickable " : "") + "icon image " + std::to_string(s.image);
+        break;
+    case ItemKind::UserControl:
+        if (s.popupKind < 0) {
+            t += "usercontrol " + s.def.data + " not prepared";
+        } else {
+            std::string name;
+            for (const auto& a : attributes_.PopupList(s.popupKind))
+                if (a.index == s.value)
+                    name = a.name;
+            t += std::string("popup of ") + AttributeTables::PopupKindName(s.popupKind) + " value " +
+                 std::to_string(s.value) + (name.empty() ? " (not listed)" : " " + Quoted(name));
+        }
+        break;
+    }
+    t += s.enabled ? " enabled" : " disabled";
+    t += s.visible ? "" : " hidden";
+    return t;
+}
+
+void DialogManager::LogState(const OpenDialog& d) {
+    for (const auto& [id, s] : d.items)
+        log_(std::to_string(d.def.id) + " " + Describe(s));
+}
+
+void DialogManager::LogChanges(const OpenDialog& d, const std::map<Int16, ItemState>& before) {
+    for (const auto& [id, s] : d.items) {
+        auto it = before.find(id);
+        if (it == before.end())
+            continue;
+        const ItemState& b = it->second;
+        if (b.value != s.value || b.text != s.text || b.enabled != s.enabled || b.visible != s.visible ||
+            b.image != s.image || b.popupKind != s.popupKind)
+            log_(std::to_string(d.def.id) + " " + Describe(s));
+    }
+}
+
+void DialogManager::Picture(const OpenDialog& d, const std::string& step) {
+    if (pictures_.empty())
+        return;
+    ++pictureCount_;
+    char name[96];
+    std::snprintf(name, sizeof name, "%03d-%d-%s.svg", pictureCount_, d.def.id, step.c_str());
+    const std::string path = (std::filesystem::path(pictures_) / name).string();
+    std::string error;
+    if (!WriteDialogPicture(d, *this, path, &error))
+        log_("picture not written: " + error);
+    else
+        log_("picture " + path);
+}
+
+Int16 DialogManager::ModalDialog(GSResModule module, Int16 resId, DGDialCallBack callback,
+                                 DGUserData userData) {
+    auto d = std::make_unique<OpenDialog>();
+    std::string error;
+    if (callback == nullptr || !LoadDialogDef(module, resId, &d->def, &error)) {
+        log_("add-on fault: dialog " + std::to_string(resId) +
+             " cannot be opened: " + (callback == nullptr ? std::string("no callback") : error));
+        fault_();
+        return -1;
+    }
+    if (Open(resId) != nullptr) {
+        log_("dialog " + std::to_string(resId) + " is open already; not opened again");
+        return -1;
+    }
+    d->module = module;
+    d->callback = callback;
+    d->userData = userData;
+    for (const auto& def : d->def.items) {
+        ItemState s;
+        s.def = def;
+        if (def.kind == ItemKind::Button || def.kind == ItemKind::Text || def.kind == ItemKind::Checkbox)
+            s.text = def.text;
+        s.image = def.icon;
+        d->items.emplace(def.id, s);
+    }
+    // The script names the dialog it expects; another one opening is cancelled at once.
+    bool scripted = false;
+    const ScriptLine* line = script_.Peek();
+    if (line == nullptr) {
+        ScriptError("dialog " + std::to_string(resId) + " opened, but the script has ended");
+    } else if (line->verb != "dialog") {
+        ScriptError("dialog " + std::to_string(resId) + " opened, but line " + std::to_string(line->number) +
+                    " is: " + line->text);
+    } else if (!IdListHas(line->args[0], resId)) {
+        ScriptError("line " + std::to_string(line->number) + " expects dialog " + line->args[0] +
+                    ", but dialog " + std::to_string(resId) + " opened");
+    } else {
+        scripted = true;
+        script_.Next();
+    }
+    open_.push_back(std::move(d));
+    OpenDialog& dialog = *open_.back();
+    log_("open " + std::to_string(resId) + " " + Quoted(dialog.def.title) + " " +
+         std::to_string(dialog.def.width) + "x" + std::to_string(dialog.def.height));
+    Int16 closedBy = 0;
+    bool failed = false;
+    auto send = [&](Int16 message, Int16 item, DGMessageData data) -> Int16 {
+        try {
+            return dialog.callback(message, resId, item, dialog.userData, data);
+        } catch (...) {
+            log_("add-on fault: exception out of the callback of dialog " + std::to_string(resId));
+            fault_();
+            failed = true;
+            return 1;
+        }
+    };
+    send(DG_MSG_INIT, 0, 0);
+    LogState(dialog);
+    Picture(dialog, "open");
+    while (scripted && !failed) {
+        line = script_.Peek();
+        if (line == nullptr || line->verb == "dialog" || line->verb == "chooser") {
+            ScriptError("the script has no more actions for dialog " + std::to_string(resId) +
+                        "; it is cancelled");
+            break;
+        }
+        script_.Next();
+        log_(std::to_string(resId) + " line " + std::to_string(line->number) + ": " + line->text);
+        const auto before = dialog.items;
+        const ScriptLine current = *line;
+        bool goOn = true;
+        if (current.verb == "click" || current.verb == "type" || current.verb == "choose" ||
+            current.verb == "toggle" || current.verb == "ask" || current.verb == "cancel" ||
+            current.verb == "expect") {
+            goOn = Act(dialog, current, &closedBy, send);
+        }
+        LogChanges(dialog, before);
+        std::string step = current.verb;
+        if (!current.args.empty() && current.verb != "expect")
+            step += "-" + current.args[0];
+        if (current.verb != "expect" && current.verb != "ask")
+            Picture(dialog, step);
+        if (!goOn)
+            break;
+    }
+    log_("close " + std::to_string(resId) +
+         (closedBy != 0 ? " by item " + std::to_string(closedBy) : " cancelled"));
+    LogState(dialog);
+    if (!failed)
+        send(DG_MSG_CLOSE, 0, 0);
+    open_.pop_back();
+    return closedBy;
+}
+
+bool DialogManager::Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, const SendFn& send) {
+    const Int16 id = d.def.id;
+    if (line.verb == "cancel")
+        return false;
+    Int64 itemNumber = 0;
+    ToInt(line.args[0], &itemNumber);
+    ItemState* s = itemNumber > 0 && itemNumber <= 32767 ? d.Find(static_cast<Int16>(itemNumber)) : nullptr;
+    const std::string where = "line " + std::to_string(line.number) + ": ";
+    if (s == nullptr) {
+        ScriptError(where + "dialog " + std::to_string(id) + " has no item " + line.args[0]);
+        return true;
+    }
+    const Int16 item = s->def.id;
+    if (line.verb == "expect") {
+        const std::string& what = line.args[1];
+        bool ok = true;
+        std::string have;
+        Int64 want = 0;
+        if (what == "enabled" || what == "disabled")
+            ok = s->enabled == (what == "enabled"), have = s->enabled ? "enabled" : "disabled";
+        else if (what == "shown" || what == "hidden")
+            ok = s->visible == (what == "shown"), have = s->visible ? "shown" : "hidden";
+        else if (what == "value")
+            ToInt(line.args[2], &want), ok = s->value == want, have = "value " + std::to_string(s->value);
+        else if (what == "image")
+            ToInt(line.args[2], &want), ok = s->image == want, have = "image " + std::to_string(s->image);
+        else if (what == "text")
+            ok = s->text == line.args[2], have = "text " + Quoted(s->text);
+        if (!ok)
+            ScriptError(where + "expected item " + std::to_string(item) + " " + what +
+                        (line.args.size() > 2 ? " " + line.args[2] : "") + ", but it has " + have);
+        return true;
+    }
+    if (line.verb == "ask") {
+        const Int16 answer = send(DG_MSG_QUERY, item, 0);
+        log_(std::to_string(id) + " question about item " + std::to_string(item) + " -> " +
+             std::to_string(answer));
+        return true;
+    }
+    // The user can reach only items that are shown and enabled.
+    if (!s->visible || !s->enabled) {
+        ScriptError(where + line.verb + " on " + (s->visible ? "disabled" : "hidden") + " item " +
+                    std::to_string(item) + " of dialog " + std::to_string(id) + " refused");
+        return true;
+    }
+    if (line.verb == "click") {
+        const bool clickable =
+            s->def.kind == ItemKind::Button || (s->def.kind == ItemKind::Icon && s->def.clickable);
+        if (!clickable) {
+            ScriptError(where + "item " + std::to_string(item) + " (" + ItemKindName(s->def.kind) +
+                        ") cannot be clicked");
+            return true;
+        }
+        const Int16 answer = send(DG_MSG_CLICK, item, 0);
+        if (answer == 1) {
+            *closedBy = item;
+            return false;
+        }
+        return true;
+    }
+    if (line.verb == "toggle") {
+        if (s->def.kind != ItemKind::Checkbox) {
+            ScriptError(where + "item " + std::to_string(item) + " is not a checkbox");
+            return true;
+        }
+        s->value = s->value != 0 ? 0 : 1;
+        send(DG_MSG_CHANGE, item, 0);
+        return true;
+    }
+    if (line.verb == "type") {
+        if (s->def.kind == ItemKind::IntEdit) {
+            Int64 v = 0;
+            if (!ToInt(line.args[1], &v)) {
+                ScriptError(where + "'" + line.args[1] + "' is not a number for integer edit " +
+                            std::to_string(item));
+                return true;
+            }
+            // The edit keeps what the user types within its limits.
+            v = std::clamp<Int64>(v, s->def.min, s->def.max);
+            s->value = static_cast<Int32>(v);
+        } else if (s->def.kind == ItemKind::TextEdit) {
+            s->text = CutToUnits(line.args[1], s->def.maxLength);
+        } else {
+            ScriptError(where + "item " + std::to_string(item) + " is not an edit");
+            return true;
+        }
+        send(DG_MSG_CHANGE, item, 0);
+        return true;
+    }
+    if (line.verb == "choose") {
+        if (s->popupKind < 0) {
+            ScriptError(where + "item " + std::to_string(item) + " is not an attribute pop-up");
+            return true;
+        }
+        Int64 v = 0;
+        ToInt(line.args[1], &v);
+        bool listed = false;
+        for (const auto& a : attributes_.PopupList(s->popupKind))
+            listed = listed || a.index == v;
+        if (!listed) {
+            ScriptError(where + "pop-up " + std::to_string(item) + " lists no " +
+                        AttributeTables::PopupKindName(s->popupKind) + " index " + line.args[1]);
+            return true;
+        }
+        s->value = static_cast<Int32>(v);
+        send(DG_MSG_CHANGE, item, 0);
+        return true;
+    }
+    return true;
+}
+
+void DialogManager::SetItemValue(Int16 dialId, Int16 item, Int32 value) {
+    if (ItemState* s = Item(dialId, item, "DGSetItemValLong"))
+        s->value = value;
+}
+
+Int32 DialogManager::GetItemValue(Int16 dialId, Int16 item) {
+    ItemState* s = Item(dialId, item, "DGGetItemValLong");
+    return s == nullptr ? 0 : s->value;
+}
+
+void DialogManager::SetItemText(Int16 dialId, Int16 item, const std::string& utf8) {
+    if (ItemState* s = Item(dialId, item, "DGSetItemText"))
+        s->text = s->def.kind == ItemKind::TextEdit ? CutToUnits(utf8, s->def.maxLength) : utf8;
+}
+
+std::string DialogManager::GetItemText(Int16 dialId, Int16 item) {
+    ItemState* s = Item(dialId, item, "DGGetItemText");
+    return s == nullptr ? std::string() : s->text;
+}
+
+void DialogManager::SetItemEnabled(Int16 dialId, Int16 item, bool enabled) {
+    if (ItemState* s = Item(dialId, item, enabled ? "DGEnableItem" : "DGDisableItem"))
+        s->enabled = enabled;
+}
+
+void DialogManager::SetItemVisible(Int16 dialId, Int16 item, bool visible) {
+    if (ItemState* s = Item(dialId, item, visible ? "DGShowItem" : "DGHideItem"))
+        s->visible = visible;
+}
+
+void DialogManager::SetItemImage(Int16 dialId, Int16 item, GSResModule module, Int16 imageId) {
+    ItemState* s = Item(dialId, item, "DGSetItemImage");
+    if (s == nullptr)
+        return;
+    IconDef icon;
+    std::string error;
+    if (!LoadIconDef(module, imageId, &icon, &error)) {
+        log_("DGSetItemImage: " + error);
+        return;
+    }
+    s->image = imageId;
+}
+
+GSErrCode DialogManager::PreparePopup(Int32 kind, Int16 dialId, Int16 item) {
+    ItemState* s = Item(dialId, item, "SUCC");
+    if (s == nullptr)
+        return API::APIERR_BADID;
+    if (s->def.kind != ItemKind::UserControl) {
+        log_("SUCC: item " + std::to_string(item) + " of dialog " + std::to_string(dialId) +
+             " is not a user control");
+        return API::APIERR_BADPARS;
+    }
+    if (!AttributeTables::KnownPopupKind(kind)) {
+        log_("SUCC: unknown attribute kind " + std::to_string(kind));
+        return API::APIERR_BADPARS;
+    }
+    s->popupKind = kind;
+    log_(std::to_string(dialId) + " item " + std::to_string(item) + " prepared as a pop-up of " +
+         AttributeTables::PopupKindName(kind) + " (" + std::to_string(attributes_.PopupList(kind).size()) +
+         " entries)");
+    return NoError;
+}
+
+PlatformControl::FileDialogAnswer
+DialogManager::FileDialog(const PlatformControl::FileDialogRequest& request) {
+    PlatformControl::FileDialogAnswer answer;
+    const char* name =
+        request.type >= 0 && request.type < 4 ? kFileDialogNames[request.type] : "system dialog";
+    std::string filters;
+    for (const auto& f : request.filters)
+        filters += " filter " + Quoted(f.text) + " type " + Quoted(f.extension) + " of " + Quoted(f.manager) +
+                   " option " + std::to_string(f.extensionOption);
+    log_("file dialog type " + std::to_string(request.type) + " (" + name + ")" + filters);
+    const ScriptLine* line = script_.Peek();
+    const bool folderDialog = request.type == 2;
+    if (line == nullptr || line->verb != "chooser") {
+        ScriptError(std::string(name) + " opened, but " +
+                    (line == nullptr ? std::string("the script has ended")
+                                     : "line " + std::to_string(line->number) + " is: " + line->text) +
+                    "; it is cancelled");
+        return answer;
+    }
+    const bool wantsFolder = line->args[0] != "file";
+    if (wantsFolder != folderDialog) {
+        ScriptError("line " + std::to_string(line->number) + " answers a " +
+                    (wantsFolder ? "folder chooser" : "file chooser") + ", but a " + name +
+                    " opened; it is cancelled");
+        return answer;
+    }
+    script_.Next();
+    const std::string& path = line->args[1];
+    if (path == "cancel") {
+        log_("file dialog cancelled");
+        return answer;
+    }
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    answer.chosen = true;
+    if (line->args[0] == "folder")
+        answer.folder = absolute;
+    else
+        answer.files.push_back(absolute);
+    log_("file dialog chose " + std::string(line->args[0] == "folder" ? "folder " : "file ") +
+         Quoted(absolute));
+    return answer;
+}
+
+} // namespace HostSim

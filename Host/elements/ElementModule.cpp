@@ -1,0 +1,300 @@
+#include "ElementModule.hpp"
+
+#include "ElementMesh.hpp"
+#include "Host.hpp"
+#include "MeshFiles.hpp"
+#include "PolygonSplit.hpp"
+#include "PolygonTriangulation.hpp"
+#include "StoryList.hpp"
+#include "Text.hpp"
+
+#include "API/Codes.hpp"
+#include "GS/Memory.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace HostSim {
+
+namespace {
+
+nlohmann::json& Elements(Host& host) {
+    auto& area = host.TheProject().Area("elements");
+    if (!area.is_array())
+        area = nlohmann::json::array();
+    return area;
+}
+
+// Creates of this run, for elements.reject and mesh.irregular=first.
+struct RunCounters {
+    int creates = 0;
+    int meshCreates = 0;
+};
+RunCounters& Counters() {
+    static RunCounters counters;
+    return counters;
+}
+
+std::optional<GSErrCode> RejectedCreate(Host& host, int nth) {
+    const auto rule = host.Setting("elements.reject");
+    if (!rule)
+        return std::nullopt;
+    for (const auto& item : Split(*rule, ',')) {
+        const auto colon = item.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const auto k = ParseInteger(item.substr(0, colon));
+        const auto code = ParseInteger(item.substr(colon + 1));
+        if (!k || !code) {
+            host.Log("host", "elements.reject item is not K:CODE: " + item);
+            continue;
+        }
+        if (*k == nth)
+            return static_cast<GSErrCode>(*code);
+    }
+    return std::nullopt;
+}
+
+bool IrregularAnswer(Host& host, const std::vector<PlanePoint>& ring, int meshNth) {
+    const std::string rule = host.Setting("mesh.irregular").value_or("auto");
+    if (rule == "never")
+        return false;
+    if (rule == "always")
+        return true;
+    if (rule == "first")
+        return meshNth == 1;
+    return IsIrregularOutline(ring);
+}
+
+GSErrCode GetDefaults(API::HostToken token, API::ElementRecord* element, API::ElementMemo* memo) {
+    Host& host = TheHost();
+    host.CheckToken(token, "ElementGetDefaults");
+    if (auto f = host.InjectedFailure("ElementGetDefaults"))
+        return *f;
+    if (element == nullptr || memo == nullptr)
+        return API::APIERR_BADPARS;
+    if (element->header.type != API::ElementType::Mesh)
+        return API::APIERR_BADELEMENTTYPE;
+    SetMeshDefaults(*element);
+    return NoError;
+}
+
+GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::ElementMemo* memo) {
+    Host& host = TheHost();
+    host.CheckToken(token, "ElementCreate");
+    if (!host.InUndoableCommand()) {
+        host.Log("host", "element creation outside an undoable command refused");
+        return API::APIERR_NEEDSUNDOSCOPE;
+    }
+    if (auto f = host.InjectedFailure("ElementCreate"))
+        return *f;
+    if (element == nullptr || memo == nullptr)
+        return API::APIERR_BADPARS;
+    const int nth = ++Counters().creates;
+    if (auto code = RejectedCreate(host, nth)) {
+        host.Log("host", "element create " + std::to_string(nth) + " rejected with " + Hex(*code));
+        return *code;
+    }
+    if (element->header.type != API::ElementType::Mesh)
+        return API::APIERR_BADELEMENTTYPE;
+    std::string problem;
+    MeshData mesh;
+    if (!ReadMesh(*element, *memo, &mesh, &problem)) {
+        host.Log("host", "mesh refused: " + problem);
+        return API::APIERR_BADPARS;
+    }
+    if (IrregularAnswer(host, mesh.Ring(), ++Counters().meshCreates)) {
+        host.Log("host", "mesh outline irregular");
+        return API::APIERR_IRREGULARPOLY;
+    }
+    auto& elements = Elements(host);
+    mesh.serial = static_cast<UInt32>(elements.size() + 1);
+    mesh.undoIndex = host.CurrentUndoIndex();
+    mesh.undoTitle = host.CurrentUndoTitle();
+    const StoryState stories = ReadStories(host);
+    mesh.story = stories.current;
+    mesh.storyLevel = stories.CurrentLevel();
+    elements.push_back(MeshToJson(mesh));
+    host.Log("host", "mesh " + std::to_string(mesh.serial) + " created in \"" + mesh.undoTitle + "\" with " +
+                         std::to_string(mesh.outline.size()) + " outline points and " +
+                         std::to_string(mesh.levelVertices.size()) + " level vertices");
+    return NoError;
+}
+
+GSErrCode ReleaseMemo(API::ElementMemo* memo) {
+    if (memo == nullptr)
+        return API::APIERR_BADPARS;
+    for (GSHandle* h : {&memo->coords, &memo->contourEnds, &memo->arcs, &memo->vertexIds, &memo->meshPolyZ,
+                        &memo->levelVertices, &memo->levelLineEnds, &memo->params, &memo->textContent})
+        BMKillHandle(h);
+    for (GSHandle& h : memo->reserved)
+        BMKillHandle(&h);
+    return NoError;
+}
+
+GSErrCode SplitPolygon(API::HostToken token, const API::PolygonRecord* polygon, Int32* pieceCount,
+                       API::PolygonRecord*** pieces) {
+    Host& host = TheHost();
+    host.CheckToken(token, "PolygonSplit");
+    if (auto f = host.InjectedFailure("PolygonSplit"))
+        return *f;
+    if (polygon == nullptr || pieceCount == nullptr || pieces == nullptr)
+        return API::APIERR_BADPARS;
+    *pieceCount = 0;
+    *pieces = nullptr;
+    std::string problem;
+    const GSErrCode err = SplitPolygonRecord(host, *polygon, pieceCount, pieces, &problem);
+    host.Log("host", err == NoError ? "split into " + std::to_string(*pieceCount) + " pieces"
+                                    : "split refused: " + problem);
+    return err;
+}
+
+GSErrCode ReleasePolygon(API::HostToken token, API::PolygonRecord* polygon) {
+    Host& host = TheHost();
+    host.CheckToken(token, "PolygonRelease");
+    if (polygon == nullptr)
+        return API::APIERR_BADPARS;
+    for (GSHandle* h : {&polygon->coords, &polygon->contourEnds, &polygon->arcs, &polygon->vertexIds,
+                        &polygon->vertexOrigins})
+        BMKillHandle(h);
+    return NoError;
+}
+
+GSErrCode Stories(API::HostToken token, API::StoryInfo* info) {
+    Host& host = TheHost();
+    host.CheckToken(token, "StoryList");
+    if (auto f = host.InjectedFailure("StoryList"))
+        return *f;
+    if (info == nullptr)
+        return API::APIERR_BADPARS;
+    if (auto code = host.SettingInteger("stories.fail"))
+        return static_cast<GSErrCode>(*code);
+    return FillStoryInfo(ReadStories(host), info);
+}
+
+void Install(Host&) {
+    Counters() = RunCounters{};
+}
+
+bool IsIrregularRule(const std::string& v) {
+    return v == "auto" || v == "never" || v == "always" || v == "first";
+}
+
+bool IsSplitRule(const std::string& v) {
+    if (v == "auto" || v == "none")
+        return true;
+    for (const auto& piece : Split(v, ';'))
+        for (const auto& item : Split(piece, ',')) {
+            const auto slash = item.find('/');
+            if (slash != std::string::npos) {
+                if (!ParseNumber(item.substr(0, slash)) || !ParseNumber(item.substr(slash + 1)))
+                    return false;
+            } else if (auto n = ParseInteger(item); !n || *n < 1) {
+                return false;
+            }
+        }
+    return true;
+}
+
+bool IsRejectList(const std::string& v) {
+    for (const auto& item : Split(v, ',')) {
+        const auto colon = item.find(':');
+        if (colon == std::string::npos || !ParseInteger(item.substr(0, colon)) ||
+            !ParseInteger(item.substr(colon + 1)))
+            return false;
+    }
+    return true;
+}
+
+void BeforeRun(Host& h) {
+    Counters() = RunCounters{};
+    // Stories given on the command line become the project's own.
+    if (h.Setting("stories.levels") || h.Setting("stories.first") || h.Setting("stories.current"))
+        SaveStories(h, ReadStories(h));
+}
+
+void AfterRun(Host& h) {
+    WriteMeshFiles(h);
+}
+
+void Show(Host& h, std::FILE* out) {
+    ShowElements(h, out);
+    WriteMeshFiles(h);
+}
+
+} // namespace
+
+ModuleDef ElementModule() {
+    ModuleDef m;
+    m.name = "elements";
+    m.slots = {
+        MakeSlot(API::Slot::ElementGetDefaults, &GetDefaults, "ElementGetDefaults"),
+        MakeSlot(API::Slot::ElementCreate, &Create, "ElementCreate"),
+        MakeSlot(API::Slot::MemoRelease, &ReleaseMemo, "MemoRelease"),
+        MakeSlot(API::Slot::PolygonSplit, &SplitPolygon, "PolygonSplit"),
+        MakeSlot(API::Slot::PolygonRelease, &ReleasePolygon, "PolygonRelease"),
+        MakeSlot(API::Slot::StoryList, &Stories, "StoryList"),
+    };
+    m.settings = {
+        {"mesh.irregular", "auto, never, always or first", &IsIrregularRule},
+        {"elements.reject", "K:CODE items separated by \",\"", &IsRejectList},
+        {"mesh.split", "auto, none or pieces of vertex numbers and x/y points", &IsSplitRule},
+        {"stories.levels", "numbers separated by \",\"", &IsNumberList},
+        {"stories.first", "an integer", &IsInteger},
+        {"stories.current", "an integer", &IsInteger},
+        {"stories.fail", "an integer code", &IsInteger},
+        {"mesh.picture", "a folder", nullptr},
+        {"mesh.obj", "a folder", nullptr},
+    };
+    m.install = &Install;
+    m.beforeRun = &BeforeRun;
+    m.afterRun = &AfterRun;
+    m.show = &Show;
+    return m;
+}
+
+std::vector<MeshData> MeshesOf(Host& host) {
+    std::vector<MeshData> meshes;
+    const auto& doc = host.TheProject().Doc();
+    if (doc.contains("elements"))
+        for (const auto& e : doc.at("elements"))
+            meshes.push_back(MeshFromJson(e));
+    return meshes;
+}
+
+void ShowElements(Host& host, std::FILE* out) {
+    const auto& doc = host.TheProject().Doc();
+    if (!doc.contains("elements") || !doc.at("elements").is_array())
+        return;
+    for (const auto& e : doc.at("elements"))
+        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
+            PrintMesh(MeshFromJson(e), out);
+}
+
+int WriteMeshFiles(Host& host) {
+    const auto picture = host.Setting("mesh.picture");
+    const auto obj = host.Setting("mesh.obj");
+    if (!picture && !obj)
+        return 0;
+    const auto& doc = host.TheProject().Doc();
+    if (!doc.contains("elements") || !doc.at("elements").is_array())
+        return 0;
+    int written = 0;
+    for (const auto& e : doc.at("elements")) {
+        if (e.value("type", 0) != static_cast<int>(API::ElementType::Mesh))
+            continue;
+        const MeshData mesh = MeshFromJson(e);
+        const std::string name = "mesh-" + std::to_string(mesh.serial);
+        std::string error;
+        if (picture && WriteMeshPicture(mesh, *picture + "/" + name + ".svg", &error))
+            ++written;
+        if (obj && WriteMeshSurface(mesh, *obj + "/" + name + ".obj", &error))
+            ++written;
+        if (!error.empty())
+            host.Log("host", error);
+    }
+    return written;
+}
+
+} // namespace HostSim

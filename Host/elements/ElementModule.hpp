@@ -1,0 +1,35 @@
+// The host's elements, polygon split and story list: the slots, the mesh records kept in the project
+// ("elements" and "stories" areas) and what `show` prints of them.
+//
+// Settings (--set key=value):
+//   mesh.irregular=auto|never|always|first  how a mesh create answers on its outline (auto: the
+//                                           geometry decides; first: only the first mesh create of
+//                                           the run is irregular)
+//   elements.reject=K:CODE[,K:CODE...]      the K-th element create of the run answers CODE
+//   mesh.split=auto|none|PIECES             the split's answer; PIECES is pieces separated by ";",
+//                                           each a list of vertex numbers of the input or "x/y" for a
+//                                           new vertex, e.g. "1,2,3,1;3,4,5,3"
+//   stories.levels=L0,L1,...  stories.first=N  stories.current=N  stories.fail=CODE
+//   mesh.picture=DIR  mesh.obj=DIR          write each mesh as SVG plan / OBJ surface after a command
+//                                           and on `show`
+#pragma once
+
+#include "ElementMesh.hpp"
+#include "HostModule.hpp"
+
+#include <cstdio>
+#include <vector>
+
+namespace HostSim {
+
+class Host;
+
+ModuleDef ElementModule();
+// The meshes kept in the project, in creation order.
+std::vector<MeshData> MeshesOf(Host& host);
+// Prints every mesh of the project.
+void ShowElements(Host& host, std::FILE* out);
+// Writes the pictures and surfaces that the settings ask for; the number of files written.
+int WriteMeshFiles(Host& host);
+
+} // namespace HostSim

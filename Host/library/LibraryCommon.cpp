@@ -1,0 +1,143 @@
+#include "LibraryCommon.hpp"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace HostSim::Library {
+
+Session& S() {
+    static Session session;
+    return session;
+}
+
+LibraryArea Area(Host& host) {
+    LibraryArea area(host.TheProject().Area("libraries"));
+    area.EnsureDefaults(host.Opts().home);
+    return area;
+}
+
+std::optional<Int64> SettingNumber(Host& host, const std::string& key) {
+    return host.SettingInteger(key, "library");
+}
+
+std::optional<GSErrCode> Injected(Host& host, const char* slot, const char* setting) {
+    if (auto f = host.InjectedFailure(slot))
+        return f;
+    if (setting != nullptr)
+        if (auto v = SettingNumber(host, setting)) {
+            host.Log("library",
+                     std::string(slot) + " fails by " + setting + ": " + Hex(static_cast<GSErrCode>(*v)));
+            return static_cast<GSErrCode>(*v);
+        }
+    return std::nullopt;
+}
+
+std::string Normal(const std::string& path) {
+    return fs::absolute(fs::path(path)).lexically_normal().string();
+}
+
+std::string RecordName(const API::LibPartRecord& part) {
+    std::u16string units;
+    for (UInt32 i = 0; i < API::LibPartNameUnits && part.name[i] != 0; ++i)
+        units.push_back(part.name[i]);
+    return GS::Utf16ToUtf8(units);
+}
+
+std::string RecordParent(const API::LibPartRecord& part) {
+    return std::string(part.parentId, strnlen(part.parentId, sizeof part.parentId));
+}
+
+std::string PartFileName(const std::string& name) {
+    constexpr std::size_t MaxBase = 200;
+    std::string base;
+    for (char c : name)
+        base += (c == '/' || c == '\\') ? '_' : c;
+    if (base.size() > MaxBase) {
+        std::size_t cut = MaxBase;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        UInt32 hash = 2166136261u; // FNV-1a
+        for (char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "~%08X", hash);
+        base = base.substr(0, cut) + tail;
+    }
+    if (base == "." || base == "..")
+        base = "_" + base;
+    return base + ".libpart";
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+bool InsideLibrary(Host& host, const std::string& folder) {
+    for (const auto& e : Area(host).List()) {
+        const std::string lib = Normal(e.location);
+        if (folder == lib || folder.compare(0, lib.size() + 1, lib + "/") == 0)
+            return true;
+    }
+    return false;
+}
+
+void UpdateEntry(Host& host, const std::string& file, const StoredPart& part) {
+    nlohmann::json& entry = Area(host).PartFor(file);
+    entry["name"] = part.name;
+    entry["type"] = part.type;
+    entry["finished"] = part.finished;
+    auto sections = nlohmann::json::array();
+    for (const auto& s : part.sections)
+        sections.push_back(SectionName(s.type));
+    entry["sections"] = sections;
+    entry["parameters"] = part.params.list.size();
+}
+
+void SavePart(Host& host) {
+    Session& s = S();
+    if (!WriteText(s.file, WritePartFile(s.part)))
+        host.Log("library", "cannot write " + s.file);
+    UpdateEntry(host, s.file, s.part);
+}
+
+std::vector<std::string> PartFiles(Host& host) {
+    std::vector<std::string> files;
+    for (const auto& e : Area(host).List()) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(e.location, fs::directory_options::skip_permission_denied, ec),
+            end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code fe;
+            if (it->is_regular_file(fe) && it->path().extension() == ".libpart")
+                files.push_back(Normal(it->path().string()));
+        }
+    }
+    return files;
+}
+
+bool LoadPart(const std::string& file, StoredPart* part, std::string* error) {
+    std::string text;
+    if (!ReadText(file, &text)) {
+        *error = "cannot read";
+        return false;
+    }
+    return ReadPartFile(text, part, error);
+}
+
+} // namespace HostSim::Library

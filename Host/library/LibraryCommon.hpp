@@ -1,0 +1,68 @@
+// What the slots of the library module share: the state of the part being made, the project's
+// library area, switches, names of part files and reading and writing them.
+#pragma once
+
+#include "Host.hpp"
+#include "LibraryPartFile.hpp"
+#include "LibraryStore.hpp"
+#include "Text.hpp"
+
+#include "API/LibraryRecords.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace HostSim::Library {
+
+// What lasts between the calls of one part: the switch and the part being made.
+struct Session {
+    bool overwrite = false;
+    bool making = false;
+    StoredPart part;
+    std::string file;
+    int open = -1; // the open section's position in part.sections
+};
+
+Session& S();
+LibraryArea Area(Host& host);
+std::optional<Int64> SettingNumber(Host& host, const std::string& key);
+// A failure chosen with --fail-call for the slot or with the given setting.
+std::optional<GSErrCode> Injected(Host& host, const char* slot, const char* setting = nullptr);
+std::string Normal(const std::string& path);
+std::string RecordName(const API::LibPartRecord& part);
+std::string RecordParent(const API::LibPartRecord& part);
+// A file name for a part name: separators become "_"; a long name is cut and keeps a hash of
+// the whole name, so that the file name stays within the file system's 255 bytes.
+std::string PartFileName(const std::string& name);
+bool WriteText(const std::string& path, const std::string& text);
+bool ReadText(const std::string& path, std::string* text);
+bool InsideLibrary(Host& host, const std::string& folder);
+void UpdateEntry(Host& host, const std::string& file, const StoredPart& part);
+// Writes the part being made to its file and its entry to the project.
+void SavePart(Host& host);
+// The part files under every listed library, in list order.
+std::vector<std::string> PartFiles(Host& host);
+bool LoadPart(const std::string& file, StoredPart* part, std::string* error);
+
+// The slots, with the signatures of the function table.
+GSErrCode LibraryListGet(API::HostToken token, GS::Array<API::LibraryInfo>* list, Int32* reportedIndex);
+GSErrCode LibraryListSet(API::HostToken token, const GS::Array<API::LibraryInfo>* list);
+GSErrCode LibraryAdd(API::HostToken token, const IO::Location* folder);
+GSErrCode CopyFiles(API::HostToken token, const IO::Location* target, const GS::Array<IO::Location>* files,
+                    bool overwrite);
+GSErrCode LibPartCreate(API::HostToken token, API::LibPartRecord* part);
+GSErrCode SectionOpen(const API::SectionHeader* section);
+GSErrCode SectionWrite(Int32 length, const char* text);
+GSErrCode SectionClose(API::HostToken token);
+GSErrCode ParamContentBuild(API::HostToken token, const API::LibPartRecord* part, GSHandle params, double a,
+                            double b, Int32 hiddenA, Int32 hiddenB, GSHandle* content);
+GSErrCode ParamSetDetails(API::HostToken token, GSHandle content, const API::ParamDetails* details);
+GSErrCode SectionAdd(API::HostToken token, const API::SectionHeader* section, GSHandle content);
+GSErrCode LibPartSave(API::HostToken token, API::LibPartRecord* part);
+GSErrCode LibPartSearch(API::HostToken token, API::LibPartRecord* part);
+GSErrCode LibPartGetParams(API::HostToken token, Int32 libIndex, double* a, double* b, Int32* count,
+                           GSHandle* params);
+GSErrCode LibPartRegister(API::HostToken token, API::LibPartRecord* part);
+
+} // namespace HostSim::Library

@@ -1,0 +1,140 @@
+// The host's side of the add-on's own module, its environment, menus, reports and
+// undoable commands.
+#include "ShellModule.hpp"
+
+#include "Host.hpp"
+#include "Printf.hpp"
+
+#include "API/Codes.hpp"
+
+#include <cstdarg>
+
+namespace HostSim {
+
+namespace {
+
+GSErrCode OwnLocation(API::HostToken token, IO::Location* location) {
+    Host& host = TheHost();
+    host.CheckToken(token, "OwnLocation");
+    if (auto f = host.InjectedFailure("OwnLocation"))
+        return *f;
+    *location = IO::Location(GS::UniString::FromUtf8(host.AddOnPath()));
+    return NoError;
+}
+
+GSErrCode OwnResModule(API::HostToken token, GSResModule* module) {
+    Host& host = TheHost();
+    host.CheckToken(token, "OwnResModule");
+    if (auto f = host.InjectedFailure("OwnResModule"))
+        return *f;
+    *module = host.ResModule();
+    return NoError;
+}
+
+GSErrCode Environment(API::HostToken token, UInt32 code, void* p1, void* p2, void* p3) {
+    Host& host = TheHost();
+    host.CheckToken(token, "Environment");
+    char name[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+    if (auto f = host.InjectedFailure(name))
+        return *f;
+    return host.Environment(code, p1, p2, p3);
+}
+
+GSErrCode ApplicationInfo(void* p1) {
+    Host& host = TheHost();
+    auto* record = static_cast<API::ApplicationInfoRecord*>(p1);
+    if (record == nullptr)
+        return API::APIERR_BADPARS;
+    const std::string lang = host.NextLanguage();
+    record->languageCode = GS::UniString::FromUtf8(lang);
+    host.Log("host", "APPL -> \"" + lang + "\"");
+    return NoError;
+}
+
+GSErrCode RegisterMenu(Int32 itemListId, Int32 promptListId, Int32 position, Int32 flags) {
+    Host& host = TheHost();
+    if (auto f = host.InjectedFailure("RegisterMenu")) {
+        host.Log("host", "menu registration " + std::to_string(itemListId) + " refused");
+        return *f;
+    }
+    MenuRegistration m;
+    m.itemListId = itemListId;
+    m.promptListId = promptListId;
+    m.position = position;
+    m.flags = flags;
+    m.itemText = host.StringItem(itemListId, 2);
+    m.promptText = host.StringItem(promptListId, 1);
+    host.Log("menu", std::to_string(itemListId) + " prompt " + std::to_string(promptListId) + " position " +
+                         std::to_string(position) + " flags " + std::to_string(flags) + " item \"" +
+                         m.itemText + "\" prompt \"" + m.promptText + "\" in \"" +
+                         host.StringItem(itemListId, 1) + "\"");
+    host.Menus().push_back(m);
+    return NoError;
+}
+
+GSErrCode InstallMenuHandler(API::HostToken token, Int32 itemListId, API::MenuHandlerFn handler) {
+    Host& host = TheHost();
+    host.CheckToken(token, "InstallMenuHandler");
+    if (auto f = host.InjectedFailure("InstallMenuHandler"))
+        return *f;
+    if (handler == nullptr)
+        return API::APIERR_BADPARS;
+    host.Handlers()[itemListId] = handler;
+    host.Log("host", "handler installed for " + std::to_string(itemListId));
+    return NoError;
+}
+
+void Report(API::HostToken token, const GS::UniString* format, Int32 flag, ...) {
+    Host& host = TheHost();
+    host.CheckToken(token, "Report");
+    if (format == nullptr)
+        return;
+    const std::string fmt = format->ToUtf8();
+    va_list args;
+    va_start(args, flag);
+    std::vector<std::string> values;
+    const std::string text = FormatValues(fmt, args, &values);
+    va_end(args);
+    std::string list;
+    for (const auto& v : values)
+        list += (list.empty() ? "\"" : ", \"") + v + "\"";
+    host.Log("report", text);
+    host.Log("report-call", "format \"" + fmt + "\" flag " + std::to_string(flag) + " values [" + list + "]");
+    std::printf("report: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+GSErrCode UndoableCommand(API::HostToken token, const GS::UniString* title, API::UndoableBodyFn body,
+                          void* context) {
+    Host& host = TheHost();
+    host.CheckToken(token, "UndoableCommand");
+    if (auto f = host.InjectedFailure("UndoableCommand"))
+        return *f;
+    if (title == nullptr || body == nullptr)
+        return API::APIERR_BADPARS;
+    return host.RunUndoable(title->ToUtf8(), body, context);
+}
+
+void Install(Host& host) {
+    host.OnEnvironmentCode(API::FourCC("APPL"), [](void* p1, void*, void*) { return ApplicationInfo(p1); });
+}
+
+} // namespace
+
+ModuleDef ShellModule() {
+    ModuleDef m;
+    m.name = "shell";
+    m.slots = {
+        MakeSlot(API::Slot::OwnLocation, &OwnLocation, "OwnLocation"),
+        MakeSlot(API::Slot::OwnResModule, &OwnResModule, "OwnResModule"),
+        MakeSlot(API::Slot::Environment, &Environment, "Environment"),
+        MakeSlot(API::Slot::RegisterMenu, &RegisterMenu, "RegisterMenu"),
+        MakeSlot(API::Slot::InstallMenuHandler, &InstallMenuHandler, "InstallMenuHandler"),
+        MakeSlot(API::Slot::Report, &Report, "Report"),
+        MakeSlot(API::Slot::UndoableCommand, &UndoableCommand, "UndoableCommand"),
+    };
+    m.install = &Install;
+    return m;
+}
+
+} // namespace HostSim
