@@ -70,7 +70,7 @@ int Host::RunMenuCommand(Int32 listId) {
 int Host::Command() {
     const std::string& cmd = options_.command;
     if (cmd == "menus") {
-        ShowMenus(stdout);
+        ShowMenus(Out());
         return 0;
     }
     if (cmd == "run") {
@@ -86,7 +86,7 @@ int Host::Command() {
         return RunMenuCommand(static_cast<Int32>(*id));
     }
     if (cmd == "show") {
-        Show(stdout);
+        Show(Out());
         return 0;
     }
     std::fprintf(stderr, "hostsim: unknown command '%s'\n", cmd.c_str());

@@ -324,6 +324,13 @@ int Host::Run() {
             return 2;
         }
     }
+    if (!options_.stdoutFile.empty()) {
+        std::string why;
+        if (!output_.Start(options_.stdoutFile, &why)) {
+            std::fprintf(stderr, "hostsim: %s\n", why.c_str());
+            return 2;
+        }
+    }
     PlatformControl::SetConsole(options_.consoleInput, options_.consoleOutput, options_.consoleAcceptsUtf8);
     fs::create_directories(options_.home + "/CommonDocuments");
     fs::create_directories(options_.home + "/Documents");
@@ -352,6 +359,7 @@ int Host::Run() {
     }
     PlatformControl::SetLogSink(nullptr);
     Log("host", "add-on faults " + std::to_string(faults_));
+    output_.Restore();
     return rc;
 }
 

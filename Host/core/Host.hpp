@@ -4,6 +4,7 @@
 
 #include "API/ShellRecords.hpp"
 #include "HostModule.hpp"
+#include "OutputRedirect.hpp"
 #include "Project.hpp"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ struct Options {
     std::string project;                       // the open project's file
     std::string script;                        // the user's actions for dialogs
     std::string logFile;
+    std::string stdoutFile; // the add-on's standard output goes here; hostsim's own lines stay put
     std::vector<std::string> faults;    // platform faults "op[@n][#path]=code[,bytes]"
     std::vector<std::string> callFails; // table calls "Slot[@n]=code"
     std::vector<std::string> blanked;   // slots left empty, by name or number
@@ -97,6 +99,9 @@ public:
     // The text of item `index` of string list `listId` of the add-on's resources.
     std::string StringItem(Int32 listId, Int32 index) const;
     void CountFault() { ++faults_; }
+    // hostsim's own output (reports, `show`, `menus`): standard output as it was at the start,
+    // also when --stdout sends the add-on's standard output to a file.
+    std::FILE* Out() const { return output_.Host(); }
     int Faults() const { return faults_; }
 
 private:
@@ -109,6 +114,7 @@ private:
     int RunMenuCommand(Int32 listId);
 
     Options options_;
+    OutputRedirect output_;
     Project project_;
     std::FILE* log_ = nullptr;
     void* library_ = nullptr;

@@ -16,7 +16,7 @@ namespace {
 
 void Usage(std::FILE* out) {
     std::fprintf(out, "usage: hostsim [--host-version 26|27] [--language CODE[,CODE...]] [--home DIR]\n"
-                      "               [--project FILE] [--script FILE] [--log FILE]\n"
+                      "               [--project FILE] [--script FILE] [--log FILE] [--stdout FILE]\n"
                       "               [--fault OP[@N][#PATH]=CODE[,BYTES]] [--fail-call NAME[@N]=CODE]\n"
                       "               [--blank-slot NAME|NUMBER] [--console-no-utf8] [--console IN,OUT]\n"
                       "               [--call-before-table] [--set KEY=VALUE]\n"
@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
             o.script = value("--script");
         } else if (a == "--log") {
             o.logFile = value("--log");
+        } else if (a == "--stdout") {
+            o.stdoutFile = value("--stdout");
         } else if (a == "--fault") {
             o.faults.push_back(value("--fault"));
         } else if (a == "--fail-call") {
