@@ -2,7 +2,7 @@
 // polygons, invalid faces and the quoting of names from the model.
 #include "Model3dsFile.hpp"
 #include "Models.hpp"
-#include "ScriptReader.hpp"
+#include "Script3dReader.hpp"
 #include "SectionCapture.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace gdltest;
+using namespace HostSim;
 
 const std::string Rule = gdl::RuleLine;
 const std::vector<std::string> BodyHead = {"TEVE 0,0,0,0,0!#1", "TEVE 1,0,0,0,0!#2",     "TEVE 0,1,0,0,0!#3",
@@ -204,7 +205,7 @@ TEST(Script3d, OneBodyPerMaterialAndTheNoMaterialBody) {
     UInt32 n = 0;
     const auto lines = model_lines(model, &n);
     EXPECT_EQ(n, 3u);
-    const auto script = read_3d_script(joined(lines));
+    const auto script = Read3dScript(joined(lines));
     EXPECT_TRUE(script.problems.empty()) << script.problems.front();
     std::vector<std::string> heads;
     std::vector<std::size_t> counts;

@@ -1,10 +1,10 @@
-#include "ScriptReader.hpp"
+#include "Script3dReader.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
-namespace gdltest {
+namespace HostSim {
 
 namespace {
 
@@ -18,7 +18,7 @@ std::vector<double> numbers(const std::string& args) {
 }
 
 struct Vertex {
-    Point3 p;
+    ScriptPoint p;
     double u = 0, v = 0;
 };
 
@@ -28,7 +28,7 @@ struct Edge {
 
 class Reader {
 public:
-    ReadScript result;
+    Script3dContent result;
     void line(const std::string& raw);
 
 private:
@@ -37,10 +37,10 @@ private:
     }
     void polygon(const std::vector<double>& v);
     bool in_body_ = false;
-    ReadBody body_;
+    ScriptBody body_;
     std::vector<Vertex> vertices_;
     std::vector<Edge> edges_;
-    std::vector<Point3> vects_;
+    std::vector<ScriptPoint> vects_;
     int n_ = 0;
 };
 
@@ -49,7 +49,7 @@ void Reader::polygon(const std::vector<double>& v) {
         problem("PGON with other than three edges");
         return;
     }
-    ReadTriangle t;
+    ScriptTriangle t;
     const int vect = static_cast<int>(v[1]);
     if (vect < 1 || vect > static_cast<int>(vects_.size()))
         problem("PGON names a missing VECT");
@@ -91,7 +91,7 @@ void Reader::line(const std::string& raw) {
     }
     if (word == "material") {
         in_body_ = true;
-        body_ = ReadBody{args, {}};
+        body_ = ScriptBody{args, {}};
         vertices_.clear();
         edges_.clear();
         vects_.clear();
@@ -125,7 +125,7 @@ void Reader::line(const std::string& raw) {
             edges_.push_back({static_cast<int>(v[0]), static_cast<int>(v[1])});
     } else if (word == "VECT") {
         const auto v = numbers(args);
-        vects_.push_back(v.size() == 3 ? Point3{v[0], v[1], v[2]} : Point3{});
+        vects_.push_back(v.size() == 3 ? ScriptPoint{v[0], v[1], v[2]} : ScriptPoint{});
     } else if (word == "PGON") {
         polygon(numbers(args));
     } else if (word == "BODY") {
@@ -136,7 +136,7 @@ void Reader::line(const std::string& raw) {
 
 } // namespace
 
-ReadScript read_3d_script(const std::string& text) {
+Script3dContent Read3dScript(const std::string& text) {
     Reader reader;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -149,4 +149,4 @@ ReadScript read_3d_script(const std::string& text) {
     return reader.result;
 }
 
-} // namespace gdltest
+} // namespace HostSim
