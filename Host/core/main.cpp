@@ -4,6 +4,7 @@
 #include "ElementModule.hpp"
 #include "Host.hpp"
 #include "LibraryModule.hpp"
+#include "SceneModule.hpp"
 #include "ShellModule.hpp"
 #include "Text.hpp"
 
@@ -108,6 +109,6 @@ int main(int argc, char** argv) {
         o.project = o.home + "/project.json";
     // The order gives the order of installation and of the parts of `show`.
     HostSim::Host host(o, {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
-                           HostSim::LibraryModule(), HostSim::ShellModule()});
+                           HostSim::LibraryModule(), HostSim::ShellModule(), HostSim::SceneModule()});
     return host.Run();
 }

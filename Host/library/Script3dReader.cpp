@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
 
 namespace HostSim {
 
@@ -10,10 +10,15 @@ namespace {
 
 std::vector<double> numbers(const std::string& args) {
     std::vector<double> out;
-    std::string item;
-    std::stringstream s(args);
-    while (std::getline(s, item, ','))
-        out.push_back(std::strtod(item.c_str(), nullptr));
+    const char* p = args.c_str();
+    while (*p != '\0') {
+        char* end = nullptr;
+        out.push_back(std::strtod(p, &end));
+        const char* comma = std::strchr(end, ',');
+        if (comma == nullptr)
+            break;
+        p = comma + 1;
+    }
     return out;
 }
 
@@ -37,6 +42,7 @@ private:
     }
     void polygon(const std::vector<double>& v);
     bool in_body_ = false;
+    bool material_pending_ = false;
     ScriptBody body_;
     std::vector<Vertex> vertices_;
     std::vector<Edge> edges_;
@@ -87,6 +93,20 @@ void Reader::line(const std::string& raw) {
     const std::string args = space == std::string::npos ? std::string() : raw.substr(space + 1);
     if (raw.rfind("!! there were ", 0) == 0) {
         result.invalid_faces = std::atoi(raw.c_str() + 14);
+        return;
+    }
+    if (material_pending_) {
+        // The line after "DEFINE MATERIAL": its first three numbers are the colour.
+        material_pending_ = false;
+        const auto v = numbers(raw);
+        if (v.size() >= 3)
+            result.materials.back().colour = {v[0], v[1], v[2]};
+        return;
+    }
+    if (const auto define = raw.find("DEFINE MATERIAL \""); define != std::string::npos) {
+        const auto start = define + 17, close = raw.find('"', start);
+        result.materials.push_back({raw.substr(start, close == std::string::npos ? std::string::npos : close - start), {}});
+        material_pending_ = true;
         return;
     }
     if (word == "material") {

@@ -25,7 +25,15 @@ struct ScriptBody {
     std::vector<ScriptTriangle> triangles;
 };
 
+// One "DEFINE MATERIAL" of the material manager: its name and the first colour it lists (the
+// ambient colour, red, green, blue from 0 to 1). "uMat[k]" of a body is the k-th of them.
+struct ScriptMaterial {
+    std::string name;
+    std::array<double, 3> colour{};
+};
+
 struct Script3dContent {
+    std::vector<ScriptMaterial> materials;
     std::vector<ScriptBody> bodies;
     int invalid_faces = -1;            // from the last line
     std::vector<std::string> problems; // edges that do not chain, unknown numbers, bad lines

@@ -1,0 +1,197 @@
+#include "SceneModule.hpp"
+
+#include "ElementMesh.hpp"
+#include "Host.hpp"
+#include "LibraryCommon.hpp"
+#include "MeshFiles.hpp"
+#include "PolygonTriangulation.hpp"
+#include "Script3dReader.hpp"
+
+#include "API/ElementRecords.hpp"
+#include "API/LibraryRecords.hpp"
+
+#include <cmath>
+#include <map>
+
+namespace HostSim {
+
+namespace {
+
+const nlohmann::json& AreaOf(Host& host, const char* name) {
+    static const nlohmann::json none;
+    const auto& doc = host.TheProject().Doc();
+    return doc.contains(name) ? doc.at(name) : none;
+}
+
+// The material of attribute index `index`: its name, colour and texture, from the attribute area.
+SceneMaterial MaterialOf(Host& host, Int64 index) {
+    SceneMaterial m;
+    m.name = "material_" + std::to_string(index);
+    m.colour = {0.55, 0.65, 0.45};
+    const auto& attributes = AreaOf(host, "attributes");
+    if (!attributes.is_object())
+        return m;
+    for (const char* table : {"materials", "surfaces"}) {
+        if (!attributes.contains(table) || !attributes.at(table).is_array())
+            continue;
+        for (const auto& a : attributes.at(table)) {
+            if (!a.is_object() || a.value("index", Int64{-1}) != index)
+                continue;
+            m.name = a.value("name", m.name);
+            if (a.contains("colour") && a.at("colour").is_array() && a.at("colour").size() == 3)
+                for (std::size_t k = 0; k < 3; ++k)
+                    m.colour[k] = a.at("colour").at(k).get<double>();
+            if (a.contains("texture") && a.at("texture").is_object()) {
+                const auto& t = a.at("texture");
+                m.texture = t.value("file", std::string());
+                m.size_x = t.value("xSize", 0.0);
+                m.size_y = t.value("ySize", 0.0);
+            }
+            return m;
+        }
+    }
+    return m;
+}
+
+int AddMaterial(Scene& scene, std::map<std::string, int>& known, const std::string& key, SceneMaterial m) {
+    auto it = known.find(key);
+    if (it != known.end())
+        return it->second;
+    scene.materials.push_back(std::move(m));
+    return known[key] = static_cast<int>(scene.materials.size()) - 1;
+}
+
+void AddMesh(Host& host, Scene& scene, std::map<std::string, int>& known, const MeshData& mesh) {
+    if (mesh.outline.size() < 3)
+        return;
+    const auto surface = SurfaceOf(mesh);
+    SceneSurface s;
+    s.name = "terrain_mesh_" + std::to_string(mesh.serial);
+    s.material = AddMaterial(scene, known, "attribute " + std::to_string(mesh.part.material),
+                             MaterialOf(host, mesh.part.material));
+    for (const SurfacePoint& p : surface->Vertices())
+        s.vertices.push_back({p.x, p.y, p.z});
+    s.triangles = surface->Triangles();
+    scene.surfaces.push_back(std::move(s));
+}
+
+// The bodies of one library part, decoded once per part.
+const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& cache, Int64 libIndex,
+                                  std::string* name) {
+    if (auto it = cache.find(libIndex); it != cache.end())
+        return &it->second;
+    LibraryArea area = Library::Area(host);
+    const nlohmann::json* entry = area.PartByIndex(static_cast<int>(libIndex));
+    if (entry == nullptr)
+        return nullptr;
+    *name = entry->value("name", std::string());
+    StoredPart part;
+    std::string error;
+    if (!Library::LoadPart(entry->value("file", std::string()), &part, &error))
+        return nullptr;
+    const StoredSection* script = part.Find(API::SectionScript3D);
+    if (script == nullptr)
+        return nullptr;
+    return &(cache[libIndex] = Read3dScript(script->bytes));
+}
+
+void AddObject(Host& host, Scene& scene, std::map<std::string, int>& known,
+               std::map<Int64, Script3dContent>& cache, const nlohmann::json& e) {
+    const Int64 libIndex = e.value("libIndex", Int64{0});
+    std::string name;
+    const Script3dContent* script = PartScript(host, cache, libIndex, &name);
+    if (script == nullptr)
+        return;
+    const double x = e.value("x", 0.0), y = e.value("y", 0.0);
+    const double z = e.value("storyLevel", 0.0) + e.value("level", 0.0);
+    const double angle = e.value("angle", 0.0);
+    const double c = std::cos(angle), s = std::sin(angle);
+    SceneSurface surface;
+    surface.name = (name.empty() ? "object" : name) + "_" + std::to_string(e.value("serial", 0));
+    for (char& ch : surface.name)
+        if (ch == ' ')
+            ch = '_';
+    // One surface per body material, so each keeps its colour.
+    std::map<std::string, SceneSurface> byMaterial;
+    for (const ScriptBody& body : script->bodies) {
+        SceneMaterial m;
+        m.name = name + " " + body.material;
+        const auto open = body.material.find('['), close = body.material.find(']');
+        if (open != std::string::npos && close != std::string::npos) {
+            const auto k = std::strtoul(body.material.c_str() + open + 1, nullptr, 10);
+            if (k >= 1 && k <= script->materials.size()) {
+                const ScriptMaterial& sm = script->materials[k - 1];
+                m.name = sm.name;
+                // The script lists the ambient colour; the surface's own is about twice as bright.
+                for (std::size_t i = 0; i < 3; ++i)
+                    m.colour[i] = std::min(1.0, sm.colour[i] * 2.0);
+            }
+        }
+        const std::string key = std::to_string(libIndex) + " " + body.material;
+        SceneSurface& out = byMaterial[key];
+        if (out.name.empty()) {
+            out.name = surface.name + "_" + std::to_string(byMaterial.size());
+            out.material = AddMaterial(scene, known, key, m);
+        }
+        for (const ScriptTriangle& t : body.triangles) {
+            const int first = static_cast<int>(out.vertices.size());
+            for (const ScriptPoint& p : t.corners)
+                out.vertices.push_back({x + p.x * c - p.y * s, y + p.x * s + p.y * c, z + p.z});
+            out.triangles.push_back({first, first + 1, first + 2});
+        }
+    }
+    for (auto& [key, out] : byMaterial)
+        if (!out.triangles.empty())
+            scene.surfaces.push_back(std::move(out));
+}
+
+void AfterRun(Host& host) {
+    WriteSceneFiles(host);
+}
+
+void Show(Host& host, std::FILE*) {
+    WriteSceneFiles(host);
+}
+
+} // namespace
+
+Scene SceneOf(Host& host) {
+    Scene scene;
+    std::map<std::string, int> known;
+    std::map<Int64, Script3dContent> cache;
+    const auto& elements = AreaOf(host, "elements");
+    if (!elements.is_array())
+        return scene;
+    for (const auto& e : elements) {
+        const int type = e.value("type", 0);
+        if (type == static_cast<int>(API::ElementType::Mesh))
+            AddMesh(host, scene, known, MeshFromJson(e));
+        else if (type == static_cast<int>(API::ElementType::Object))
+            AddObject(host, scene, known, cache, e);
+    }
+    return scene;
+}
+
+bool WriteSceneFiles(Host& host) {
+    const auto dir = host.Setting("scene");
+    if (!dir)
+        return false;
+    std::string error;
+    if (!WriteScene(SceneOf(host), *dir, &error)) {
+        host.Log("host", error);
+        return false;
+    }
+    host.Log("host", "scene " + *dir + "/scene.obj");
+    return true;
+}
+
+ModuleDef SceneModule() {
+    ModuleDef m;
+    m.name = "scene";
+    m.settings = {{"scene", "a folder", nullptr}};
+    m.afterRun = &AfterRun;
+    m.show = &Show;
+    return m;
+}
+
+} // namespace HostSim
