@@ -3,7 +3,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(build-essential cmake clang clang-format libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev nlohmann-json3-dev unzip)
+          libbenchmark-dev nlohmann-json3-dev unzip libarchive-tools)
 shopt -s nullglob
 for list in "$here"/.ci/packages*.txt; do
     while read -r name _; do

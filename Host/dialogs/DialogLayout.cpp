@@ -79,6 +79,10 @@ bool ParseItem(const std::vector<std::string>& w, DialogItemDef* item, std::stri
         item->data = arg(0);
         return true;
     }
+    if (kind == "listbox") {
+        item->kind = ItemKind::ListBox;
+        return extra == 0 || (*error = "listbox takes nothing more", false);
+    }
     *error = "unknown item kind '" + kind + "'";
     return false;
 }
@@ -103,6 +107,8 @@ const char* ItemKindName(ItemKind kind) {
         return "icon";
     case ItemKind::UserControl:
         return "usercontrol";
+    case ItemKind::ListBox:
+        return "listbox";
     }
     return "?";
 }
@@ -134,6 +140,22 @@ bool LoadDialogDef(GSResModule module, Int16 id, DialogDef* dialog, std::string*
             return false;
         }
         dialog->items.push_back(item);
+    }
+    // The item help of the dialog, when it has one: every tip names an item of the dialog.
+    if (const RS::Resource* help = RS::Find(module, "HELP", id)) {
+        const std::string at = help->file + ":" + std::to_string(help->firstLine) + ": ";
+        for (std::size_t i = 0; i < help->lines.size(); ++i) {
+            bool ok = true;
+            const auto words = RS::SplitWords(help->lines[i], &ok);
+            int item = 0;
+            if (!ok || words.size() != 2 || !Number(words[0], &item) ||
+                ids.count(static_cast<Int16>(item)) == 0 ||
+                !dialog->tips.emplace(static_cast<Int16>(item), words[1]).second) {
+                *error = at + "help line " + std::to_string(i + 1) +
+                         ": expected 'ITEM \"TIP\"' of an item of the dialog, once";
+                return false;
+            }
+        }
     }
     return true;
 }

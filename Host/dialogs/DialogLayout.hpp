@@ -7,17 +7,20 @@
 //   textedit MAXLENGTH          a text edit with its length limit (UTF-16 units)
 //   icon ICONID [clickable]     an icon; a clickable one sends clicks
 //   usercontrol HEX             an attribute user control with its resource data (hex bytes)
+//   listbox                     a list box; the add-on sets its tab fields and rows
+// An item help block:  HELP ID (the dialog's id), then ITEM "TIP" a line: the tips of its items.
 // An icon block:  ICON ID WIDTH HEIGHT, then SVG elements drawn in a WIDTH x HEIGHT box.
 #pragma once
 
 #include "GS/Types.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace HostSim {
 
-enum class ItemKind { Button, Text, Checkbox, Separator, IntEdit, TextEdit, Icon, UserControl };
+enum class ItemKind { Button, Text, Checkbox, Separator, IntEdit, TextEdit, Icon, UserControl, ListBox };
 
 struct DialogItemDef {
     Int16 id = 0;
@@ -36,6 +39,7 @@ struct DialogDef {
     int width = 0, height = 0;
     std::string title;
     std::vector<DialogItemDef> items;
+    std::map<Int16, std::string> tips; // item help, by item
 };
 
 struct IconDef {

@@ -62,6 +62,19 @@ std::string CutToUnits(const std::string& utf8, int limit) {
     return utf8.substr(0, std::min(i, utf8.size()));
 }
 
+bool SameFields(const std::map<Int16, PlatformControl::ListTabField>& a,
+                const std::map<Int16, PlatformControl::ListTabField>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i->first != j->first || i->second.begin != j->second.begin || i->second.end != j->second.end ||
+            i->second.justification != j->second.justification ||
+            i->second.truncation != j->second.truncation || i->second.separator != j->second.separator ||
+            i->second.status != j->second.status)
+            return false;
+    return true;
+}
+
 const char* kFileDialogNames[] = {"file chooser", "multi-file chooser", "folder chooser", "save dialog"};
 
 } // namespace
@@ -137,6 +150,16 @@ std::string DialogManager::Describe(const ItemState& s) {
     case ItemKind::Icon:
         t += std::string(s.def.clickable ? "clickable " : "") + "icon image " + std::to_string(s.image);
         break;
+    case ItemKind::ListBox: {
+        t += "listbox fields " + std::to_string(s.fieldCount) + " rows " + std::to_string(s.rows.size()) +
+             " selected";
+        std::string selected;
+        for (std::size_t r = 0; r < s.rows.size(); ++r)
+            if (s.rows[r].selected)
+                selected += (selected.empty() ? " " : ",") + std::to_string(r + 1);
+        t += selected.empty() ? " none" : selected;
+        break;
+    }
     case ItemKind::UserControl:
         if (s.popupKind < 0) {
             t += "usercontrol " + s.def.data + " not prepared";
@@ -155,9 +178,45 @@ std::string DialogManager::Describe(const ItemState& s) {
     return t;
 }
 
+// A list's tab fields and every row: the text (quoted) or the icon id of each field, "-" where it
+// has neither.
+void DialogManager::LogList(const OpenDialog& d, const ItemState& s, bool withFields) {
+    const std::string head = std::to_string(d.def.id) + " item " + std::to_string(s.def.id) + " ";
+    for (const auto& [f, data] : s.fields) {
+        if (!withFields)
+            break;
+        log_(head + "field " + std::to_string(f) + " from " + std::to_string(data.begin) + " to " +
+             std::to_string(data.end) + " justification " + std::to_string(data.justification) +
+             " truncation " + std::to_string(data.truncation) + (data.separator ? " separator" : "") +
+             (data.status ? " status on" : " status off"));
+    }
+    for (std::size_t r = 0; r < s.rows.size(); ++r) {
+        const ListRow& row = s.rows[r];
+        std::string t = head + "row " + std::to_string(r + 1) + ":";
+        const Int16 last =
+            std::max<Int16>(s.fieldCount, row.texts.empty() ? Int16(0) : row.texts.rbegin()->first);
+        for (Int16 f = 1;
+             f <= std::max<Int16>(last, row.icons.empty() ? Int16(0) : row.icons.rbegin()->first); ++f) {
+            const auto text = row.texts.find(f);
+            const auto icon = row.icons.find(f);
+            t += " ";
+            if (text != row.texts.end())
+                t += Quoted(text->second);
+            if (icon != row.icons.end())
+                t += (text != row.texts.end() ? "+" : "") + std::to_string(icon->second);
+            if (text == row.texts.end() && icon == row.icons.end())
+                t += "-";
+        }
+        log_(t + (row.selected ? " selected" : ""));
+    }
+}
+
 void DialogManager::LogState(const OpenDialog& d) {
-    for (const auto& [id, s] : d.items)
+    for (const auto& [id, s] : d.items) {
         log_(std::to_string(d.def.id) + " " + Describe(s));
+        if (s.def.kind == ItemKind::ListBox)
+            LogList(d, s, true);
+    }
 }
 
 void DialogManager::LogChanges(const OpenDialog& d, const std::map<Int16, ItemState>& before) {
@@ -166,9 +225,13 @@ void DialogManager::LogChanges(const OpenDialog& d, const std::map<Int16, ItemSt
         if (it == before.end())
             continue;
         const ItemState& b = it->second;
+        const bool fieldsChanged = b.fieldCount != s.fieldCount || !SameFields(b.fields, s.fields);
+        const bool listChanged = fieldsChanged || b.rows != s.rows;
         if (b.value != s.value || b.text != s.text || b.enabled != s.enabled || b.visible != s.visible ||
-            b.image != s.image || b.popupKind != s.popupKind)
+            b.image != s.image || b.popupKind != s.popupKind || listChanged)
             log_(std::to_string(d.def.id) + " " + Describe(s));
+        if (listChanged)
+            LogList(d, s, fieldsChanged);
     }
 }
 
@@ -257,15 +320,18 @@ Int16 DialogManager::ModalDialog(GSResModule module, Int16 resId, DGDialCallBack
         const auto before = dialog.items;
         const ScriptLine current = *line;
         bool goOn = true;
+        dialog.tipItem = 0;
         if (current.verb == "click" || current.verb == "type" || current.verb == "choose" ||
             current.verb == "toggle" || current.verb == "ask" || current.verb == "cancel" ||
-            current.verb == "expect") {
+            current.verb == "expect" || current.verb == "hover") {
             goOn = Act(dialog, current, &closedBy, send);
         }
         LogChanges(dialog, before);
         std::string step = current.verb;
         if (!current.args.empty() && current.verb != "expect")
             step += "-" + current.args[0];
+        if (current.verb == "click" && current.args.size() == 3)
+            step += "-" + current.args[1] + "-" + current.args[2];
         if (current.verb != "expect" && current.verb != "ask")
             Picture(dialog, step);
         if (!goOn)
@@ -308,9 +374,52 @@ bool DialogManager::Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, 
             ToInt(line.args[2], &want), ok = s->image == want, have = "image " + std::to_string(s->image);
         else if (what == "text")
             ok = s->text == line.args[2], have = "text " + Quoted(s->text);
-        if (!ok)
-            ScriptError(where + "expected item " + std::to_string(item) + " " + what +
-                        (line.args.size() > 2 ? " " + line.args[2] : "") + ", but it has " + have);
+        else if (what == "rows")
+            ToInt(line.args[2], &want), ok = static_cast<Int64>(s->rows.size()) == want,
+                                        have = std::to_string(s->rows.size()) + " rows";
+        else if (what == "selected") {
+            Int64 selected = 0;
+            for (std::size_t r = 0; r < s->rows.size(); ++r)
+                if (s->rows[r].selected)
+                    selected = static_cast<Int64>(r + 1);
+            ToInt(line.args[2], &want), ok = selected == want,
+                                        have = "row " + std::to_string(selected) + " selected";
+        } else if (what == "row") {
+            Int64 r = 0, f = 0;
+            ToInt(line.args[2], &r), ToInt(line.args[4], &f);
+            const ListRow* row = r >= 1 && r <= static_cast<Int64>(s->rows.size())
+                                     ? &s->rows[static_cast<std::size_t>(r - 1)]
+                                     : nullptr;
+            const auto field = static_cast<Int16>(f);
+            if (row == nullptr) {
+                ok = false, have = std::to_string(s->rows.size()) + " rows";
+            } else if (line.args[5] == "icon") {
+                const auto it = row->icons.find(field);
+                ToInt(line.args[6], &want);
+                ok = it != row->icons.end() && it->second == want;
+                have = it == row->icons.end() ? "no icon there" : "icon " + std::to_string(it->second);
+            } else {
+                const auto it = row->texts.find(field);
+                ok = it != row->texts.end() && it->second == line.args[6];
+                have = it == row->texts.end() ? "no text there" : "text " + Quoted(it->second);
+            }
+        }
+        if (!ok) {
+            std::string wanted;
+            for (std::size_t i = 1; i < line.args.size(); ++i)
+                wanted += " " + line.args[i];
+            ScriptError(where + "expected item " + std::to_string(item) + wanted + ", but it has " + have);
+        }
+        return true;
+    }
+    if (line.verb == "hover") {
+        const auto tip = d.def.tips.find(item);
+        if (tip == d.def.tips.end()) {
+            log_(std::to_string(id) + " item " + std::to_string(item) + " has no tip");
+        } else {
+            d.tipItem = item;
+            log_(std::to_string(id) + " tip of item " + std::to_string(item) + " " + Quoted(tip->second));
+        }
         return true;
     }
     if (line.verb == "ask") {
@@ -323,6 +432,25 @@ bool DialogManager::Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, 
     if (!s->visible || !s->enabled) {
         ScriptError(where + line.verb + " on " + (s->visible ? "disabled" : "hidden") + " item " +
                     std::to_string(item) + " of dialog " + std::to_string(id) + " refused");
+        return true;
+    }
+    if (line.verb == "click" && (s->def.kind == ItemKind::ListBox || line.args.size() == 3)) {
+        if (s->def.kind != ItemKind::ListBox || line.args.size() != 3) {
+            ScriptError(where + (s->def.kind == ItemKind::ListBox
+                                     ? "a click on list " + std::to_string(item) + " takes its row and field"
+                                     : "item " + std::to_string(item) + " is not a list box"));
+            return true;
+        }
+        Int64 row = 0, field = 0;
+        ToInt(line.args[1], &row), ToInt(line.args[2], &field);
+        DGListMsgData data;
+        data.row = static_cast<Int16>(std::clamp<Int64>(row, -32768, 32767));
+        data.field = static_cast<Int16>(std::clamp<Int64>(field, -32768, 32767));
+        const Int16 answer = send(DG_MSG_CLICK, item, reinterpret_cast<DGMessageData>(&data));
+        if (answer == 1) {
+            *closedBy = item;
+            return false;
+        }
         return true;
     }
     if (line.verb == "click") {
@@ -432,6 +560,102 @@ void DialogManager::SetItemImage(Int16 dialId, Int16 item, GSResModule module, I
         return;
     }
     s->image = imageId;
+}
+
+ItemState* DialogManager::List(Int16 dialId, Int16 item, const char* call) {
+    ItemState* s = Item(dialId, item, call);
+    if (s != nullptr && s->def.kind != ItemKind::ListBox) {
+        log_(std::string(call) + ": item " + std::to_string(item) + " of dialog " + std::to_string(dialId) +
+             " is not a list box");
+        return nullptr;
+    }
+    return s;
+}
+
+ListRow* DialogManager::Row(Int16 dialId, Int16 item, Int16 row, Int16 field, const char* call) {
+    ItemState* s = List(dialId, item, call);
+    if (s == nullptr)
+        return nullptr;
+    if (row < 1 || row > static_cast<Int16>(s->rows.size())) {
+        log_(std::string(call) + ": list " + std::to_string(item) + " of dialog " + std::to_string(dialId) +
+             " has no row " + std::to_string(row));
+        return nullptr;
+    }
+    if (field != 0 && (field < 1 || field > s->fieldCount)) {
+        log_(std::string(call) + ": list " + std::to_string(item) + " of dialog " + std::to_string(dialId) +
+             " has no tab field " + std::to_string(field));
+        return nullptr;
+    }
+    return &s->rows[static_cast<std::size_t>(row - 1)];
+}
+
+void DialogManager::ListSetTabFieldCount(Int16 dialId, Int16 item, Int16 count) {
+    ItemState* s = List(dialId, item, "DGListSetTabFieldCount");
+    if (s == nullptr)
+        return;
+    if (count < 0) {
+        log_("DGListSetTabFieldCount: count " + std::to_string(count));
+        return;
+    }
+    s->fieldCount = count;
+    for (auto it = s->fields.begin(); it != s->fields.end();)
+        it = it->first > count ? s->fields.erase(it) : std::next(it);
+}
+
+void DialogManager::ListSetTabFieldData(Int16 dialId, Int16 item, Int16 field,
+                                        const PlatformControl::ListTabField& data) {
+    ItemState* s = List(dialId, item, "DGListSetTabFieldData");
+    if (s == nullptr)
+        return;
+    if (field < 1 || field > s->fieldCount || data.begin > data.end) {
+        log_("DGListSetTabFieldData: list " + std::to_string(item) + " of dialog " + std::to_string(dialId) +
+             " has no tab field " + std::to_string(field) + " from " + std::to_string(data.begin) + " to " +
+             std::to_string(data.end));
+        return;
+    }
+    s->fields[field] = data;
+}
+
+bool DialogManager::ListInsertItem(Int16 dialId, Int16 item, Int16 position) {
+    ItemState* s = List(dialId, item, "DGListInsertItem");
+    if (s == nullptr)
+        return false;
+    if (position == DG_LIST_BOTTOM || position == static_cast<Int16>(s->rows.size() + 1)) {
+        s->rows.emplace_back();
+        return true;
+    }
+    if (position < 1 || position > static_cast<Int16>(s->rows.size())) {
+        log_("DGListInsertItem: list " + std::to_string(item) + " of dialog " + std::to_string(dialId) +
+             " has no position " + std::to_string(position));
+        return false;
+    }
+    s->rows.insert(s->rows.begin() + (position - 1), ListRow{});
+    return true;
+}
+
+void DialogManager::ListSetTabItemText(Int16 dialId, Int16 item, Int16 row, Int16 field,
+                                       const std::string& utf8) {
+    if (ListRow* r = Row(dialId, item, row, field, "DGListSetTabItemText"))
+        r->texts[field] = utf8;
+}
+
+void DialogManager::ListSetTabItemIcon(Int16 dialId, Int16 item, Int16 row, Int16 field, GSResModule module,
+                                       Int16 iconId) {
+    ListRow* r = Row(dialId, item, row, field, "DGListSetTabItemIcon");
+    if (r == nullptr)
+        return;
+    IconDef icon;
+    std::string error;
+    if (!LoadIconDef(module, iconId, &icon, &error)) {
+        log_("DGListSetTabItemIcon: " + error);
+        return;
+    }
+    r->icons[field] = iconId;
+}
+
+void DialogManager::ListSelectItem(Int16 dialId, Int16 item, Int16 row, bool selected) {
+    if (ListRow* r = Row(dialId, item, row, 0, selected ? "DGListSelectItem" : "DGListDeselectItem"))
+        r->selected = selected;
 }
 
 GSErrCode DialogManager::PreparePopup(Int32 kind, Int16 dialId, Int16 item) {

@@ -14,6 +14,16 @@
 
 namespace HostSim {
 
+// One row of a list box: the text and the icon of each tab field that has one.
+struct ListRow {
+    std::map<Int16, std::string> texts;
+    std::map<Int16, Int16> icons;
+    bool selected = false;
+    bool operator==(const ListRow& o) const {
+        return texts == o.texts && icons == o.icons && selected == o.selected;
+    }
+};
+
 struct ItemState {
     DialogItemDef def;
     Int32 value = 0;
@@ -22,6 +32,10 @@ struct ItemState {
     bool visible = true;
     Int16 image = 0;      // icon shown by an icon item
     Int32 popupKind = -1; // attribute kind of a prepared user control
+    // A list box: its tab fields (from 1) and rows (from 1).
+    Int16 fieldCount = 0;
+    std::map<Int16, PlatformControl::ListTabField> fields;
+    std::vector<ListRow> rows;
 };
 
 struct OpenDialog {
@@ -30,6 +44,7 @@ struct OpenDialog {
     std::map<Int16, ItemState> items;
     DGDialCallBack callback = nullptr;
     DGUserData userData = 0;
+    Int16 tipItem = 0; // the item whose help tip shows now (hover), 0 for none
     ItemState* Find(Int16 item);
 };
 
@@ -57,6 +72,15 @@ public:
     void SetItemVisible(Int16 dialId, Int16 item, bool visible) override;
     void SetItemImage(Int16 dialId, Int16 item, GSResModule module, Int16 imageId) override;
     PlatformControl::FileDialogAnswer FileDialog(const PlatformControl::FileDialogRequest& request) override;
+    void ListSetTabFieldCount(Int16 dialId, Int16 item, Int16 count) override;
+    void ListSetTabFieldData(Int16 dialId, Int16 item, Int16 field,
+                             const PlatformControl::ListTabField& data) override;
+    bool ListInsertItem(Int16 dialId, Int16 item, Int16 position) override;
+    void ListSetTabItemText(Int16 dialId, Int16 item, Int16 row, Int16 field,
+                            const std::string& utf8) override;
+    void ListSetTabItemIcon(Int16 dialId, Int16 item, Int16 row, Int16 field, GSResModule module,
+                            Int16 iconId) override;
+    void ListSelectItem(Int16 dialId, Int16 item, Int16 row, bool selected) override;
 
     // The 'SUCC' call: turns a user control of an open dialog into an attribute pop-up.
     GSErrCode PreparePopup(Int32 kind, Int16 dialId, Int16 item);
@@ -65,6 +89,10 @@ public:
 
 private:
     ItemState* Item(Int16 dialId, Int16 item, const char* call);
+    // The list box item, and one of its rows (field: one of its tab fields), or nullptr, logged.
+    ItemState* List(Int16 dialId, Int16 item, const char* call);
+    ListRow* Row(Int16 dialId, Int16 item, Int16 row, Int16 field, const char* call);
+    void LogList(const OpenDialog& d, const ItemState& s, bool withFields);
     void ScriptError(const std::string& text);
     // One user action of the script; false when the dialog is to close (`closedBy` says how).
     using SendFn = std::function<Int16(Int16 message, Int16 item, DGMessageData data)>;

@@ -12,6 +12,7 @@ namespace {
 constexpr int kTitleHeight = 24;   // the window's title bar above the dialog's client area
 constexpr double kCharWidth = 5.6; // average advance of the 11 px sans-serif text, for wrapping
 constexpr int kLineHeight = 12;
+constexpr int kListRowHeight = 22; // a list row holds a 20 x 20 icon
 
 std::string Esc(const std::string& s) {
     std::string o;
@@ -134,6 +135,41 @@ void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, Dialog
     case ItemKind::Icon:
         Icon(o, d, s.image, x, y, w, h);
         break;
+    case ItemKind::ListBox: {
+        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
+          << "' fill='white' stroke='#555'/>\n";
+        o << "<clipPath id='clip-" << r.id << "'><rect x='" << x + 1 << "' y='" << y + 1 << "' width='"
+          << w - 2 << "' height='" << h - 2 << "'/></clipPath>\n<g clip-path='url(#clip-" << r.id << ")'>\n";
+        for (std::size_t row = 0; row < s.rows.size(); ++row) {
+            const ListRow& lr = s.rows[row];
+            const int ry = y + 1 + static_cast<int>(row) * kListRowHeight;
+            if (lr.selected)
+                o << "<rect x='" << x + 1 << "' y='" << ry << "' width='" << w - 2 << "' height='"
+                  << kListRowHeight << "' fill='#cfe0f5'/>\n";
+            for (const auto& [f, field] : s.fields) {
+                const int fx = x + field.begin, fw = std::max(1, field.end - field.begin);
+                const auto icon = lr.icons.find(f);
+                if (icon != lr.icons.end()) {
+                    const int size = std::min(fw, kListRowHeight - 2);
+                    const int ix = field.justification == 0 ? fx : fx + (fw - size) / 2;
+                    Icon(o, d, icon->second, ix, ry + (kListRowHeight - size) / 2, size, size);
+                }
+                const auto t = lr.texts.find(f);
+                if (t != lr.texts.end()) {
+                    o << "<clipPath id='clip-" << r.id << "-" << row + 1 << "-" << f << "'><rect x='" << fx
+                      << "' y='" << ry << "' width='" << fw << "' height='" << kListRowHeight
+                      << "'/></clipPath>\n";
+                    o << "<text x='" << fx + 3 << "' y='" << ry + kListRowHeight / 2 + 4
+                      << "' clip-path='url(#clip-" << r.id << "-" << row + 1 << "-" << f << ")'>"
+                      << Esc(t->second) << "</text>\n";
+                }
+            }
+            o << "<path d='M" << x + 1 << " " << ry + kListRowHeight << "h" << w - 2
+              << "' stroke='#e4e4e4'/>\n";
+        }
+        o << "</g>\n";
+        break;
+    }
     case ItemKind::UserControl: {
         if (s.popupKind < 0) {
             o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
@@ -178,6 +214,18 @@ std::string DialogPictureSvg(const OpenDialog& d, DialogManager& manager) {
     for (const auto& [id, s] : d.items)
         if (s.visible)
             Item(o, d, s, manager);
+    // The help tip of the item under the pointer, just below it, kept inside the window.
+    const auto tip = d.def.tips.find(d.tipItem);
+    const auto tipped = d.items.find(d.tipItem);
+    if (tip != d.def.tips.end() && tipped != d.items.end()) {
+        const auto& r = tipped->second.def;
+        const int tw = static_cast<int>(static_cast<double>(Utf8Length(tip->second)) * kCharWidth) + 10;
+        const int tx = std::max(2, std::min(r.x + r.width / 2 - tw / 2, W - tw - 2));
+        const int ty = r.y + kTitleHeight + r.height + 4;
+        o << "<g id='tip-" << r.id << "'><rect x='" << tx << "' y='" << ty << "' width='" << tw
+          << "' height='17' fill='#ffffe1' stroke='#666'/>\n<text x='" << tx + 5 << "' y='" << ty + 12 << "'>"
+          << Esc(tip->second) << "</text></g>\n";
+    }
     o << "</svg>\n";
     return o.str();
 }

@@ -9,12 +9,18 @@
 //                           the lines after it, up to the next "dialog" or "chooser" line, are
 //                           the user's actions in that dialog
 //   click ITEM              click a button or a clickable icon (message 4)
+//   click ITEM ROW FIELD    click a list box on row ROW, tab field FIELD (message 4; the message
+//                           data carries the row and the field, passed on as written)
+//   hover ITEM              rest the pointer on ITEM: its item help tip is logged and drawn
 //   type ITEM VALUE         type VALUE into an integer edit (a number, kept within the edit's
 //                           limits) or a text edit (cut to its length limit); message 6
 //   choose ITEM INDEX       choose the attribute INDEX in an attribute pop-up; message 6
 //   toggle ITEM             toggle a checkbox; message 6
 //   ask ITEM                send message 10 about ITEM; the answer is logged
 //   expect ITEM value N | text "T" | enabled | disabled | shown | hidden | image ID
+//   expect ITEM rows N | selected R | row R field F icon ID | row R field F text "T"
+//                           the same for a list box: its row count, its selected row (0: none),
+//                           the icon or text of one tab field of one row
 //                           check the item's state now; a mismatch is a script error
 //   cancel                  close the dialog without a click (as the window's close box)
 // System file dialogs opened from within a dialog are answered by the next line:
@@ -67,7 +73,11 @@ std::string CheckLine(const ScriptLine& l) {
     const auto n = a.size();
     if (l.verb == "dialog")
         return n == 1 && IsDialogList(a[0]) ? "" : "dialog takes one id (or ids joined by /)";
-    if (l.verb == "click" || l.verb == "toggle" || l.verb == "ask")
+    if (l.verb == "click")
+        return (n == 1 || n == 3) && IsNumber(a[0]) && (n == 1 || (IsNumber(a[1]) && IsNumber(a[2])))
+                   ? ""
+                   : "click takes one item number, or a list's item number, row and field";
+    if (l.verb == "toggle" || l.verb == "ask" || l.verb == "hover")
         return n == 1 && IsNumber(a[0]) ? "" : l.verb + " takes one item number";
     if (l.verb == "type")
         return n == 2 && IsNumber(a[0]) ? "" : "type takes an item number and a value";
@@ -85,6 +95,13 @@ std::string CheckLine(const ScriptLine& l) {
             return n == 3 && IsNumber(a[2]) ? "" : "expect " + w + " takes a number";
         if (w == "text")
             return n == 3 ? "" : "expect text takes one text";
+        if (w == "rows" || w == "selected")
+            return n == 3 && IsNumber(a[2]) ? "" : "expect " + w + " takes a number";
+        if (w == "row")
+            return n == 7 && IsNumber(a[2]) && a[3] == "field" && IsNumber(a[4]) &&
+                           ((a[5] == "icon" && IsNumber(a[6])) || a[5] == "text")
+                       ? ""
+                       : "expect row takes R field F icon ID, or R field F text \"T\"";
         return "unknown state '" + w + "'";
     }
     if (l.verb == "chooser") {

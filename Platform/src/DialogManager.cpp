@@ -13,6 +13,14 @@ DialogDriver*& Driver() {
 } // namespace
 
 DialogDriver::~DialogDriver() = default;
+void DialogDriver::ListSetTabFieldCount(Int16, Int16, Int16) {}
+void DialogDriver::ListSetTabFieldData(Int16, Int16, Int16, const ListTabField&) {}
+bool DialogDriver::ListInsertItem(Int16, Int16, Int16) {
+    return false;
+}
+void DialogDriver::ListSetTabItemText(Int16, Int16, Int16, Int16, const std::string&) {}
+void DialogDriver::ListSetTabItemIcon(Int16, Int16, Int16, Int16, GSResModule, Int16) {}
+void DialogDriver::ListSelectItem(Int16, Int16, Int16, bool) {}
 void SetDialogDriver(DialogDriver* driver) {
     Driver() = driver;
 }
@@ -76,4 +84,42 @@ GS::UniString DGGetItemText(Int16 dialId, Int16 item) {
 void DGSetItemImage(Int16 dialId, Int16 item, const DG::Image& image) {
     if (auto* d = GetDialogDriver())
         d->SetItemImage(dialId, item, image.Module(), image.Id());
+}
+
+void DGListSetTabFieldCount(Int16 dialId, Int16 item, Int16 count) {
+    if (auto* d = GetDialogDriver())
+        d->ListSetTabFieldCount(dialId, item, count);
+}
+
+void DGListSetTabFieldData(Int16 dialId, Int16 item, Int16 field, Int16 begin, Int16 end, Int16 justification,
+                           Int16 truncation, bool separator, bool status) {
+    if (auto* d = GetDialogDriver())
+        d->ListSetTabFieldData(
+            dialId, item, field,
+            PlatformControl::ListTabField{begin, end, justification, truncation, separator, status});
+}
+
+bool DGListInsertItem(Int16 dialId, Int16 item, Int16 position) {
+    auto* d = GetDialogDriver();
+    return d != nullptr && d->ListInsertItem(dialId, item, position);
+}
+
+void DGListSetTabItemText(Int16 dialId, Int16 item, Int16 row, Int16 field, const GS::UniString& text) {
+    if (auto* d = GetDialogDriver())
+        d->ListSetTabItemText(dialId, item, row, field, text.ToUtf8());
+}
+
+void DGListSetTabItemIcon(Int16 dialId, Int16 item, Int16 row, Int16 field, const DG::Icon& icon) {
+    if (auto* d = GetDialogDriver())
+        d->ListSetTabItemIcon(dialId, item, row, field, icon.Module(), icon.Id());
+}
+
+void DGListSelectItem(Int16 dialId, Int16 item, Int16 row) {
+    if (auto* d = GetDialogDriver())
+        d->ListSelectItem(dialId, item, row, true);
+}
+
+void DGListDeselectItem(Int16 dialId, Int16 item, Int16 row) {
+    if (auto* d = GetDialogDriver())
+        d->ListSelectItem(dialId, item, row, false);
 }

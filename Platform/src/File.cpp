@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +88,17 @@ GSErrCode File::ReadBin(char* destination, USize count, USize* read) {
         return injected;
     if (got < limit && std::ferror(handle_))
         return FileReadError;
+    return NoError;
+}
+
+GSErrCode File::SetDataPosition(UInt64 position) {
+    if (handle_ == nullptr)
+        return FileNotOpened;
+    if (auto f = PlatformControl::CheckFault("File::SetDataPosition", location_.NativePath()))
+        return f->code;
+    if (position > static_cast<UInt64>(std::numeric_limits<off_t>::max()) ||
+        fseeko(handle_, static_cast<off_t>(position), SEEK_SET) != 0)
+        return IllegalPosition;
     return NoError;
 }
 

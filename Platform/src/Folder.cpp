@@ -194,6 +194,11 @@ bool FileSystem::IsFile(const Location& location) const {
     return !location.IsEmpty() && fs::is_regular_file(location.NativePath(), ec);
 }
 
+bool FileSystem::IsLink(const Location& location) const {
+    std::error_code ec;
+    return !location.IsEmpty() && fs::is_symlink(fs::symlink_status(location.NativePath(), ec));
+}
+
 GSErrCode Init(bool, const GS::UniString&, int) {
     if (auto f = PlatformControl::CheckFault("IO::Init"))
         return f->code;

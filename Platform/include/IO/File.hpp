@@ -27,6 +27,8 @@ public:
     // A short read at the end succeeds with its count; a read at the end gives 0 bytes and no error.
     GSErrCode ReadBin(char* destination, USize count, USize* read);
     GSErrCode WriteBin(const char* source, USize count, USize* written);
+    // Moves the read and write position to `position` bytes from the start.
+    GSErrCode SetDataPosition(UInt64 position);
     GSErrCode Close();
     const Location& GetLocation() const { return location_; }
 

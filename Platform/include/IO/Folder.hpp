@@ -59,6 +59,8 @@ public:
     GSErrCode DeleteFile(const Location& location) const;
     bool IsFolder(const Location& location) const;
     bool IsFile(const Location& location) const;
+    // True when the location itself is a link (of any kind, also one whose target is missing).
+    bool IsLink(const Location& location) const;
 };
 
 PLATFORM_EXPORT extern FileSystem fileSystem;

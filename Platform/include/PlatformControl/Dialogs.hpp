@@ -28,6 +28,16 @@ struct FileDialogRequest {
     std::vector<Filter> filters;
 };
 
+// One tab field of a list box, as the add-on sets it.
+struct ListTabField {
+    Int16 begin = 0;
+    Int16 end = 0;
+    Int16 justification = 0;
+    Int16 truncation = 0;
+    bool separator = false;
+    bool status = false;
+};
+
 class PLATFORM_EXPORT DialogDriver {
 public:
     virtual ~DialogDriver();
@@ -41,6 +51,15 @@ public:
     virtual void SetItemVisible(Int16 dialId, Int16 item, bool visible) = 0;
     virtual void SetItemImage(Int16 dialId, Int16 item, GSResModule module, Int16 imageId) = 0;
     virtual FileDialogAnswer FileDialog(const FileDialogRequest& request) = 0;
+    // List boxes; a driver without lists ignores them. Rows and fields count from 1.
+    virtual void ListSetTabFieldCount(Int16 dialId, Int16 item, Int16 count);
+    virtual void ListSetTabFieldData(Int16 dialId, Int16 item, Int16 field, const ListTabField& data);
+    virtual bool ListInsertItem(Int16 dialId, Int16 item, Int16 position);
+    virtual void ListSetTabItemText(Int16 dialId, Int16 item, Int16 row, Int16 field,
+                                    const std::string& utf8);
+    virtual void ListSetTabItemIcon(Int16 dialId, Int16 item, Int16 row, Int16 field, GSResModule module,
+                                    Int16 iconId);
+    virtual void ListSelectItem(Int16 dialId, Int16 item, Int16 row, bool selected);
 };
 
 // Installs the driver (nullptr removes it); the caller keeps it alive while installed.

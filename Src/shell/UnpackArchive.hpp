@@ -1,0 +1,47 @@
+// Unpacking a map package (a ZIP archive) into a new project folder of the import folder.
+#pragma once
+
+#include "GS/Array.hpp"
+#include "GS/UniString.hpp"
+#include "IO/Location.hpp"
+
+#include <string>
+
+// The folder inside the import folder that an archive is unpacked into before it is checked and
+// renamed into place. It is no project: the scan passes over it.
+inline constexpr char kUnpackStagingName[] = ".tibrova-unpacking";
+
+struct UnpackOutcome {
+    // 0 on success; the archive tool's exit status, or -1 when the add-on refused the archive or
+    // could not stage or place it.
+    int status = 0;
+    // Why it failed, when more is known than the status.
+    GS::UniString reason;
+};
+
+// Unpacks `archive` into `importFolder`/`projectName`, which must not exist yet. The archive is
+// refused whole when an entry of its central directory is absolute, has a drive or stream
+// prefix, a ".." component, or is a link; otherwise the archive tool unpacks it into the staging
+// folder, which is checked for links and renamed into place. On failure nothing of the archive
+// is left in the import folder and nothing is ever written outside it.
+UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& importFolder,
+                            const GS::UniString& projectName);
+
+// Checks the names of the archive's central directory; empty when every entry may be unpacked.
+GS::UniString CheckArchiveEntries(const IO::Location& archive);
+
+// The first link in the tree below `root` (its path relative to root, "/" between names), empty
+// when there is none; `failed` is set when the tree could not be walked whole.
+GS::UniString FindLinkBelow(const IO::Location& root, bool* failed);
+
+// The program and arguments of the archive tool of this platform that unpack `archive` into the
+// folder `staging` (which exists and is empty). On Windows the paths are no arguments: the tool
+// runs a constant script that reads them from the environment (WindowsUnpackEnvironment).
+GS::UniString UnpackProgram();
+GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::Location& staging);
+
+// The constant PowerShell script of the Windows form and its -EncodedCommand form (base64 of its
+// UTF-16LE code units). It reads the archive's path from TIBROVA_UNPACK_ARCHIVE and the import
+// folder from TIBROVA_UNPACK_FOLDER, and unpacks into the staging folder inside the latter.
+std::u16string WindowsUnpackScript();
+std::string EncodeWindowsCommand(const std::u16string& script);

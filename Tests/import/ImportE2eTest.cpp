@@ -1,0 +1,342 @@
+// The Import command end to end: hostsim runs the add-on, a script plays the user, map packages
+// are crafted ZIP archives, and the import folder is the home's "Documents/Tibrova".
+#include "Hostsim.hpp"
+#include "ZipWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+using TestSupport::HostsimResult;
+using TestSupport::TempDir;
+
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::set<std::string> Tree(const fs::path& root) {
+    std::set<std::string> paths;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+        paths.insert(fs::relative(it->path(), root).generic_string());
+    return paths;
+}
+
+// The home's tree without the import folder and what hostsim itself keeps there.
+std::set<std::string> Outside(const fs::path& home) {
+    std::set<std::string> paths;
+    for (const auto& p : Tree(home)) {
+        const std::string top = p.substr(0, p.find('/'));
+        if (top != "Documents" && top != "CommonDocuments" && top != "ProjectLibrary" && top != "log.txt" &&
+            top != "project.json" && top != "script.txt" && top != "stdout.txt" && top != "stderr.txt")
+            paths.insert(p);
+    }
+    return paths;
+}
+
+// A package as the shop delivers it: models, the base map, the outline, the local origin and
+// the orthophoto.
+std::string Package(const std::vector<std::string>& models) {
+    auto entries = ZipTest::Package(models);
+    entries.push_back(ZipTest::File("3D-modell/Lokalt nullpunkt.txt", "Latitude: 59.9\n"));
+    entries.push_back(ZipTest::Folder("3D-modell/Ortofoto/"));
+    entries.push_back(ZipTest::File("3D-modell/Ortofoto/Orto_scale1_X100_Y200.jpg", "jpg"));
+    return ZipTest::Write(entries);
+}
+
+class Session {
+public:
+    explicit Session(int version = 27, std::string language = "ENG")
+        : version_(version), language_(language) {}
+
+    HostsimResult Run(const std::string& script, const std::vector<std::string>& extra = {}) {
+        TestSupport::WriteFile(home_ / "script.txt", script);
+        std::vector<std::string> args{"--host-version", std::to_string(version_), "--language", language_,
+                                      "--script",       home_ / "script.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(TestSupport::AddOn(version_));
+        args.push_back("run");
+        args.push_back("32502");
+        auto r = TestSupport::RunHostsim(home_, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.LogHas("host: add-on faults 0")) << r.log;
+        EXPECT_TRUE(r.LogHas("host: memory clean")) << r.log;
+        return r;
+    }
+    fs::path Home() const { return home_.Path(); }
+    fs::path Imports() const { return home_.Path() / "Documents" / "Tibrova"; }
+    fs::path Write(const std::string& name, const std::string& bytes) const {
+        const fs::path p = home_.Path() / name;
+        fs::create_directories(p.parent_path());
+        TestSupport::WriteFile(p.string(), bytes);
+        return p;
+    }
+    // Project folders made directly, each with the given files below "3D-modell".
+    void Project(const std::string& name, const std::vector<std::string>& files) const {
+        for (const auto& f : files)
+            Write("Documents/Tibrova/" + name + "/3D-modell/" + f, "x");
+    }
+
+private:
+    TempDir home_;
+    int version_;
+    std::string language_;
+};
+
+struct Road {
+    int version;
+    const char* language;
+};
+
+class ImportRoad : public ::testing::TestWithParam<Road> {};
+
+TEST_P(ImportRoad, UnpacksAPackageListsItTicksAndHandsItOver) {
+    const Road p = GetParam();
+    Session s(p.version, p.language);
+    s.Write("Oslo.zip", Package({"Terreng.3ds", "Veg.3ds", "Vann.3ds"}));
+    const fs::path pictures = s.Home() / "pictures";
+    const auto r = s.Run("dialog 32501/32521\n"
+                         "expect 14 rows 0\n"
+                         "expect 1 disabled\n"
+                         "expect 16 disabled\n"
+                         "hover 5\n"
+                         "click 15\n"
+                         "chooser file {home}/Oslo.zip\n"
+                         "dialog 32501/32521\n"
+                         "expect 14 rows 1\n"
+                         "expect 14 row 1 field 1 text \"Oslo\"\n"
+                         "expect 14 row 1 field 2 icon 32728\n"
+                         "expect 14 row 1 field 3 icon 32730\n"
+                         "expect 14 row 1 field 4 icon 32728\n"
+                         "expect 14 row 1 field 7 icon 32728\n"
+                         "expect 14 row 1 field 9 icon 32728\n"
+                         "expect 14 row 1 field 10 icon 32729\n"
+                         "click 14 1 7\n"
+                         "expect 14 row 1 field 7 icon 32729\n"
+                         "click 14 1 3\n"
+                         "expect 14 row 1 field 3 icon 32730\n"
+                         "expect 14 selected 1\n"
+                         "expect 1 enabled\n"
+                         "click 1\n"
+                         "dialog 32508/32528\n"
+                         "expect 3 text \"Oslo\"\n"
+                         "expect 110 hidden\n"
+                         "expect 27 disabled\n"
+                         "expect 35 disabled\n"
+                         "click 4\n"
+                         "click 1\n",
+                         {"--set", "dialog-pictures=" + pictures.string()});
+    const auto dialog = r.Channel("dialog");
+    EXPECT_TRUE(Has(dialog, "script errors 0")) << r.log;
+    EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+    const bool nor = std::string(p.language) == "NOR";
+    const std::string map = nor ? "32521" : "32501";
+    EXPECT_TRUE(
+        Has(dialog, "open " + map + (nor ? " \"Importer kart\" 680x400" : " \"Import Map\" 680x400")));
+    EXPECT_TRUE(Has(dialog, map + " tip of item 5 " + (nor ? "\"Hus\"" : "\"House\""))) << r.log;
+    EXPECT_TRUE(
+        Has(dialog, map + " item 14 row 1: \"Oslo\" 32728 32730 32728 32730 32730 32729 32730 32728 32729 "
+                          "selected"))
+        << r.log;
+    EXPECT_TRUE(Has(dialog, std::string("close ") + (nor ? "32528" : "32508") + " by item 1")) << r.log;
+    EXPECT_TRUE(fs::exists(s.Imports() / "Oslo/3D-modell/3ds/Vann.3ds"));
+    EXPECT_FALSE(fs::exists(s.Imports() / ".tibrova-unpacking"));
+    // A picture of every step: both opened dialogs, the list with its icons, the tip.
+    std::set<std::string> drawn;
+    std::string listPicture;
+    for (const auto& e : fs::directory_iterator(pictures)) {
+        drawn.insert(e.path().filename().string().substr(4));
+        if (e.path().filename().string().substr(4) == map + "-click-14-1-7.svg")
+            listPicture = TestSupport::ReadFile(e.path().string());
+    }
+    for (const std::string& want : {map + "-open.svg", map + "-hover-5.svg", map + "-click-14-1-7.svg",
+                                    std::string(nor ? "32528" : "32508") + "-open.svg"})
+        EXPECT_EQ(drawn.count(want), 1u) << want;
+    EXPECT_NE(listPicture.find(">Oslo</text>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildsAndLanguages, ImportRoad,
+                         ::testing::Values(Road{27, "ENG"}, Road{27, "NOR"}, Road{26, "ENG"},
+                                           Road{26, "NOR"}));
+
+TEST(ImportCommand, CancelLeavesEverythingAsItWas) {
+    Session s;
+    s.Project("Oslo", {"3ds/Terreng.3ds"});
+    const auto before = Tree(s.Imports());
+    const auto r = s.Run("dialog 32501\nexpect 14 rows 1\nclick 14 1 10\nclick 2\n");
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_EQ(Tree(s.Imports()), before);
+    EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+}
+
+TEST(ImportCommand, DeletesTheMarkedProjectsAndCountsTheOneThatIsLocked) {
+    Session s;
+    for (const char* name : {"A", "B", "C", "D"})
+        s.Project(name, {"3ds/Terreng.3ds"});
+    const auto r = s.Run("dialog 32501\n"
+                         "click 14 1 10\n"
+                         "click 14 2 10\n"
+                         "click 14 4 10\n"
+                         "expect 16 enabled\n"
+                         "click 16\n"
+                         "dialog 32505\n"
+                         "click 2\n" // No: nothing is deleted, the marks start again
+                         "dialog 32501\n"
+                         "expect 14 rows 4\n"
+                         "expect 14 row 1 field 10 icon 32729\n"
+                         "expect 16 disabled\n"
+                         "click 14 1 10\n"
+                         "click 14 2 10\n"
+                         "click 14 4 10\n"
+                         "click 16\n"
+                         "dialog 32505\n"
+                         "click 1\n"
+                         "dialog 32506\n"
+                         "expect 3 text \"1\"\n"
+                         "click 1\n"
+                         "dialog 32501\n"
+                         "expect 14 rows 2\n"
+                         "expect 14 row 1 field 1 text \"B\"\n"
+                         "expect 14 row 2 field 1 text \"C\"\n"
+                         "click 2\n",
+                         {"--fault", "Folder::Delete#Tibrova/B=0x81010202"});
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_FALSE(fs::exists(s.Imports() / "A"));
+    EXPECT_TRUE(fs::exists(s.Imports() / "B"));
+    EXPECT_TRUE(fs::exists(s.Imports() / "C"));
+    EXPECT_FALSE(fs::exists(s.Imports() / "D"));
+}
+
+TEST(ImportCommand, ALinkInTheImportFolderIsNeverFollowedWhenDeleting) {
+    Session s;
+    s.Project("A", {"3ds/Terreng.3ds"});
+    s.Write("outside/keep.txt", "keep");
+    fs::create_symlink(s.Home() / "outside", s.Imports() / "Link");
+    const auto r = s.Run("dialog 32501\n"
+                         "expect 14 row 2 field 1 text \"Link\"\n"
+                         "click 14 1 10\n"
+                         "click 14 2 10\n"
+                         "click 16\n"
+                         "dialog 32505\n"
+                         "click 1\n"
+                         "dialog 32506\n"
+                         "expect 3 text \"1\"\n"
+                         "click 1\n"
+                         "dialog 32501\n"
+                         "click 2\n");
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_FALSE(fs::exists(s.Imports() / "A"));
+    EXPECT_TRUE(fs::is_symlink(s.Imports() / "Link"));
+    EXPECT_EQ(TestSupport::ReadFile((s.Home() / "outside/keep.txt").string()), "keep");
+}
+
+TEST(ImportCommand, RefusesNamesThatAreTakenOrUnusableBeforeUnpacking) {
+    Session s;
+    s.Project("Oslo", {"3ds/Terreng.3ds"});
+    s.Write("Oslo.zip", Package({"Veg.3ds"}));
+    s.Write("oslo/CON.zip", Package({"Veg.3ds"}));
+    s.Write("oslo/.zip", Package({"Veg.3ds"}));
+    s.Write("Documents/Tibrova/Bergen", "a file, no project");
+    s.Write("Bergen.zip", Package({"Veg.3ds"}));
+    std::string script;
+    for (const char* zip : {"Oslo.zip", "oslo/CON.zip", "oslo/.zip", "Bergen.zip"})
+        script += std::string("dialog 32501/32521\nclick 15\nchooser file {home}/") + zip +
+                  "\ndialog 32509/32529\nexpect 2 enabled\nclick 1\n";
+    script += "dialog 32501\nexpect 14 rows 1\nclick 2\n";
+    const auto r = s.Run(script);
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_EQ(Tree(s.Imports()),
+              (std::set<std::string>{"Bergen", "Oslo", "Oslo/3D-modell", "Oslo/3D-modell/3ds",
+                                     "Oslo/3D-modell/3ds/Terreng.3ds"}));
+}
+
+TEST(ImportCommand, RefusesCraftedArchivesWholeAndWritesNothingOutsideTheImportFolder) {
+    Session s;
+    const std::vector<std::vector<ZipTest::Entry>> archives = {
+        {ZipTest::File("3D-modell/3ds/Veg.3ds"), ZipTest::File("../../escaped.txt")},
+        {ZipTest::File("3D-modell/3ds/Veg.3ds"), ZipTest::File("/tmp/tibrova-e2e-absolute.txt")},
+        {ZipTest::File("C:\\Windows\\escaped.txt")},
+        {ZipTest::File("\\\\server\\share\\escaped.txt")},
+        {ZipTest::Link("3D-modell", "../.."), ZipTest::File("3D-modell/escaped.txt")},
+    };
+    std::string script;
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        s.Write("evil" + std::to_string(i) + ".zip", ZipTest::Write(archives[i]));
+        script += "dialog 32501\nclick 15\nchooser file {home}/evil" + std::to_string(i) + ".zip\n";
+    }
+    s.Write("broken.zip", "PK not an archive" + std::string(100, '.'));
+    script += "dialog 32501\nclick 15\nchooser file {home}/broken.zip\n";
+    script += "dialog 32501\nexpect 14 rows 0\nclick 2\n";
+    const auto before = Outside(s.Home());
+    const auto r = s.Run(script);
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    const auto reports = r.Channel("report");
+    ASSERT_EQ(reports.size(), archives.size() + 1) << r.log;
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        const std::string head = "Error point: TIBROVA / MenuImportMap() / unpack / exit status -1: " +
+                                 (s.Home() / ("evil" + std::to_string(i) + ".zip")).string() +
+                                 ": refused whole: it holds ";
+        EXPECT_EQ(reports[i].rfind(head, 0), 0u) << reports[i];
+    }
+    EXPECT_NE(reports.back().find("not a ZIP archive"), std::string::npos) << reports.back();
+    EXPECT_TRUE(Tree(s.Imports()).empty());
+    EXPECT_FALSE(fs::exists("/tmp/tibrova-e2e-absolute.txt"));
+    EXPECT_EQ(Outside(s.Home()), before);
+}
+
+TEST(ImportCommand, PathsWithQuotesDollarsSemicolonsAndBracketsUnpackAsAnyOther) {
+    Session s;
+    const std::string folder = "a \"b\" $HOME; `c` [d] (e) *";
+    s.Write(folder + "/Oslo $x; [1] (2).zip", Package({"Terreng.3ds"}));
+    const auto r = s.Run("dialog 32501\nclick 15\nchooser file \"{home}/a \\\"b\\\" $HOME; `c` [d] (e) "
+                         "*/Oslo $x; [1] (2).zip\"\n"
+                         "dialog 32501\nexpect 14 row 1 field 1 text \"Oslo $x; [1] (2)\"\nclick 2\n");
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+    EXPECT_TRUE(fs::exists(s.Imports() / "Oslo $x; [1] (2)/3D-modell/3ds/Terreng.3ds"));
+}
+
+TEST(ImportCommand, ATruncatedArchiveThatTheToolRefusesLeavesNoHalfProject) {
+    Session s;
+    std::string bytes = Package({"Terreng.3ds", "Veg.3ds"});
+    bytes[bytes.find("model Veg.3ds")] = 'M'; // its checksum no longer holds
+    s.Write("Half.zip", bytes);
+    const auto r = s.Run(
+        "dialog 32501\nclick 15\nchooser file {home}/Half.zip\ndialog 32501\nexpect 14 rows 0\nclick 2\n");
+    const auto reports = r.Channel("report");
+    ASSERT_EQ(reports.size(), 1u) << r.log;
+    EXPECT_EQ(reports[0].rfind("Error point: TIBROVA / MenuImportMap() / unpack / exit status 1: " +
+                                   (s.Home() / "Half.zip").string(),
+                               0),
+              0u)
+        << reports[0];
+    EXPECT_TRUE(Tree(s.Imports()).empty());
+}
+
+TEST(ImportCommand, UnreadableSettingsEndTheCommandBeforeAnyDialog) {
+    Session s;
+    const auto r = s.Run("", {"--fault", "File::Open#terrainsettings.txt=0x81010102"});
+    const auto reports = r.Channel("report");
+    ASSERT_EQ(reports.size(), 1u) << r.log;
+    EXPECT_EQ(reports[0].rfind("Error point: TIBROVA / MenuImportMap() / t_config->init() / ", 0), 0u)
+        << reports[0];
+    EXPECT_TRUE(r.Channel("dialog").size() <= 1) << r.log;
+}
+
+TEST(ImportCommand, MemoryExhaustionAnywhereEndsTheCommandCleanly) {
+    for (int n = 1; n <= 40; n += 3) {
+        Session s;
+        s.Project("Oslo", {"3ds/Terreng.3ds", "Basiskart/Alle data.dxf"});
+        const auto r = s.Run("dialog 32501\nclick 14 1 1\nclick 1\ndialog 32508\nclick 1\n",
+                             {"--fault", "MemoryManager::Allocate@" + std::to_string(n) + "=0"});
+        for (const auto& report : r.Channel("report"))
+            EXPECT_NE(report.find("exception"), std::string::npos) << n << ": " << report;
+    }
+}
+
+} // namespace
