@@ -139,15 +139,39 @@ Int32 AttributeTables::IndexOf(const std::string& table, const std::string& name
 }
 
 Int32 AttributeTables::Add(const std::string& table, const std::string& name) {
+    return AddEntry(table, name).value("index", 0);
+}
+
+nlohmann::json* AttributeTables::FindByName(const std::string& table, const std::string& name) {
+    EnsureDefaults();
+    auto& list = Table(table.c_str());
+    if (!list.is_array())
+        return nullptr;
+    for (auto& e : list)
+        if (e.is_object() && e.value("name", std::string()) == name)
+            return &e;
+    return nullptr;
+}
+
+nlohmann::json& AttributeTables::AddEntry(const std::string& table, const std::string& name) {
     EnsureDefaults();
     auto& list = Table(table.c_str());
     if (!list.is_array())
         list = nlohmann::json::array();
     Int32 next = 1;
     for (const auto& e : list)
-        next = std::max(next, e.value("index", 0) + 1);
+        if (e.is_object())
+            next = std::max(next, e.value("index", 0) + 1);
     list.push_back({{"index", next}, {"name", name}});
-    return next;
+    return list.back();
+}
+
+const nlohmann::json& AttributeTables::Entries(const std::string& table) {
+    EnsureDefaults();
+    auto& list = Table(table.c_str());
+    if (!list.is_array())
+        list = nlohmann::json::array();
+    return list;
 }
 
 bool AttributeTables::PenColour(Int32 index, double* red, double* green, double* blue) {

@@ -31,6 +31,12 @@ public:
     Int32 Add(const std::string& table, const std::string& name);
     bool PenColour(Int32 index, double* red, double* green, double* blue);
     static const char* PopupKindName(Int32 kind);
+    // The entry of the named attribute of a table, nullptr when there is none; a new named entry
+    // at the next index.
+    nlohmann::json* FindByName(const std::string& table, const std::string& name);
+    nlohmann::json& AddEntry(const std::string& table, const std::string& name);
+    // Every entry of a table, in the order kept.
+    const nlohmann::json& Entries(const std::string& table);
 
 private:
     nlohmann::json& Table(const char* name);

@@ -1,7 +1,10 @@
 #include "AttributesModule.hpp"
 
+#include "AttributeSlots.hpp"
 #include "AttributeTables.hpp"
 #include "Host.hpp"
+
+#include <string>
 
 namespace HostSim {
 
@@ -16,6 +19,26 @@ void Show(Host& host, std::FILE* out) {
     std::fprintf(out, "attributes: %zu pens, %zu fill types, %zu surfaces, %zu layers\n",
                  t.PopupList(0).size(), t.PopupList(2).size(), t.PopupList(17).size(),
                  t.PopupList(18).size());
+    // What an import adds: materials with their textures and every layer by name.
+    for (const auto& e : t.Entries("surfaces")) {
+        if (!e.contains("texture"))
+            continue;
+        const auto& tx = e.at("texture");
+        const auto& c = e.value("surfaceColour", nlohmann::json::array({0, 0, 0}));
+        const auto& p = e.value("percents", nlohmann::json::array());
+        std::fprintf(
+            out,
+            "material %d \"%s\": percents %s colour %.6f %.6f %.6f cut fill %d pen %d texture \"%s\" "
+            "status 0x%04X size %.6f x %.6f rotation %.6f file \"%s\"\n",
+            e.value("index", 0), e.value("name", std::string()).c_str(), p.dump().c_str(), c[0].get<double>(),
+            c[1].get<double>(), c[2].get<double>(), e.value("cutFill", 0), e.value("cutFillPen", 0),
+            tx.value("name", std::string()).c_str(), tx.value("status", 0u), tx.value("xSize", 0.0),
+            tx.value("ySize", 0.0), tx.value("rotation", 0.0), tx.value("file", std::string()).c_str());
+    }
+    std::string layers;
+    for (const auto& e : t.Entries("layers"))
+        layers += " " + std::to_string(e.value("index", 0)) + ":\"" + e.value("name", std::string()) + "\"";
+    std::fprintf(out, "layers:%s\n", layers.c_str());
 }
 
 } // namespace
@@ -23,6 +46,10 @@ void Show(Host& host, std::FILE* out) {
 ModuleDef AttributesModule() {
     ModuleDef m;
     m.name = "attributes";
+    m.slots = {MakeSlot(API::Slot::AttrGetByName, &AttrGetByName, "AttrGetByName"),
+               MakeSlot(API::Slot::AttrCreate, &AttrCreate, "AttrCreate"),
+               MakeSlot(API::Slot::AttrDefsRelease, &AttrDefsRelease, "AttrDefsRelease"),
+               MakeSlot(API::Slot::PenGet, &PenGet, "PenGet")};
     m.install = &Install;
     m.show = &Show;
     return m;

@@ -1,8 +1,11 @@
 #include "ElementModule.hpp"
 
+#include "ElementKinds.hpp"
 #include "ElementMesh.hpp"
+#include "ElementObject.hpp"
 #include "Host.hpp"
 #include "MeshFiles.hpp"
+#include "PlanPicture.hpp"
 #include "PolygonSplit.hpp"
 #include "PolygonTriangulation.hpp"
 #include "StoryList.hpp"
@@ -74,9 +77,33 @@ GSErrCode GetDefaults(API::HostToken token, API::ElementRecord* element, API::El
         return *f;
     if (element == nullptr || memo == nullptr)
         return API::APIERR_BADPARS;
-    if (element->header.type != API::ElementType::Mesh)
+    if (element->header.type == API::ElementType::Mesh) {
+        SetMeshDefaults(*element);
+        return NoError;
+    }
+    const ElementKind* kind = FindElementKind(element->header.type);
+    if (kind == nullptr || kind->defaults == nullptr)
         return API::APIERR_BADELEMENTTYPE;
-    SetMeshDefaults(*element);
+    kind->defaults(*element, *memo);
+    return NoError;
+}
+
+// A create of any kind but the mesh: the kind's fields into a new entry of the project.
+GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRecord& element,
+                       const API::ElementMemo& memo) {
+    auto& elements = Elements(host);
+    nlohmann::json entry = {{"serial", elements.size() + 1},   {"type", static_cast<int>(kind.type)},
+                            {"layer", element.header.layer},   {"story", ReadStories(host).current},
+                            {"undo", host.CurrentUndoIndex()}, {"command", host.CurrentUndoTitle()}};
+    std::string problem;
+    GSErrCode refusal = API::APIERR_BADPARS;
+    if (kind.read == nullptr || !kind.read(host, element, memo, entry, &problem, &refusal)) {
+        host.Log("host", std::string(kind.name) + " refused: " + problem);
+        return refusal;
+    }
+    elements.push_back(entry);
+    host.Log("host", std::string(kind.name) + " " + std::to_string(elements.size()) + " created in \"" +
+                         host.CurrentUndoTitle() + "\"");
     return NoError;
 }
 
@@ -96,8 +123,12 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
         host.Log("host", "element create " + std::to_string(nth) + " rejected with " + Hex(*code));
         return *code;
     }
-    if (element->header.type != API::ElementType::Mesh)
-        return API::APIERR_BADELEMENTTYPE;
+    if (element->header.type != API::ElementType::Mesh) {
+        const ElementKind* kind = FindElementKind(element->header.type);
+        if (kind == nullptr)
+            return API::APIERR_BADELEMENTTYPE;
+        return CreateOfKind(host, *kind, *element, *memo);
+    }
     std::string problem;
     MeshData mesh;
     if (!ReadMesh(*element, *memo, &mesh, &problem)) {
@@ -125,8 +156,10 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
 GSErrCode ReleaseMemo(API::ElementMemo* memo) {
     if (memo == nullptr)
         return API::APIERR_BADPARS;
+    // Parameter records own the handles of their array values.
+    ReleaseParams(&memo->params);
     for (GSHandle* h : {&memo->coords, &memo->contourEnds, &memo->arcs, &memo->vertexIds, &memo->meshPolyZ,
-                        &memo->levelVertices, &memo->levelLineEnds, &memo->params, &memo->textContent})
+                        &memo->levelVertices, &memo->levelLineEnds, &memo->textContent})
         BMKillHandle(h);
     for (GSHandle& h : memo->reserved)
         BMKillHandle(&h);
@@ -216,11 +249,13 @@ void BeforeRun(Host& h) {
 
 void AfterRun(Host& h) {
     WriteMeshFiles(h);
+    WritePlanPicture(h);
 }
 
 void Show(Host& h, std::FILE* out) {
     ShowElements(h, out);
     WriteMeshFiles(h);
+    WritePlanPicture(h);
 }
 
 } // namespace
@@ -246,6 +281,7 @@ ModuleDef ElementModule() {
         {"stories.fail", "an integer code", &IsInteger},
         {"mesh.picture", "a folder", nullptr},
         {"mesh.obj", "a folder", nullptr},
+        {"plan.picture", "a folder", nullptr},
     };
     m.install = &Install;
     m.beforeRun = &BeforeRun;
@@ -259,7 +295,8 @@ std::vector<MeshData> MeshesOf(Host& host) {
     const auto& doc = host.TheProject().Doc();
     if (doc.contains("elements"))
         for (const auto& e : doc.at("elements"))
-            meshes.push_back(MeshFromJson(e));
+            if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
+                meshes.push_back(MeshFromJson(e));
     return meshes;
 }
 
@@ -267,9 +304,13 @@ void ShowElements(Host& host, std::FILE* out) {
     const auto& doc = host.TheProject().Doc();
     if (!doc.contains("elements") || !doc.at("elements").is_array())
         return;
-    for (const auto& e : doc.at("elements"))
-        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
+    for (const auto& e : doc.at("elements")) {
+        const auto type = static_cast<API::ElementType>(e.value("type", 0));
+        if (type == API::ElementType::Mesh)
             PrintMesh(MeshFromJson(e), out);
+        else if (const ElementKind* kind = FindElementKind(type); kind != nullptr && kind->print != nullptr)
+            kind->print(e, out);
+    }
 }
 
 int WriteMeshFiles(Host& host) {

@@ -59,11 +59,29 @@ struct MeshPart {
     double skirtDepth; // depth of the skirt below the lowest level
 };
 
+// An object: one placed library part. The two adjacent flags say whether the object draws with the
+// pens and the materials of its own parameters rather than with those of the part's defaults.
+struct ObjectPart {
+    Int32 libIndex; // library index of the part
+    Int32 pen;      // pen of its contour in plan
+    double x;
+    double y;
+    double level; // relative to its story
+    double angle; // radians
+    double xSize; // the part's own sizes, from the defaults
+    double ySize;
+    UInt8 useOwnPens;
+    UInt8 useOwnMaterials;
+    UInt8 mirrored;
+    UInt8 reserved[5];
+};
+
 // The element record: the header and the part of its kind.
 struct ElementRecord {
     ElementHeader header;
     union {
         MeshPart mesh;
+        ObjectPart object;
         UInt8 reserved[256]; // room for the other kinds
     };
 };
@@ -87,7 +105,8 @@ struct ElementMemo {
     GSHandle meshPolyZ;     // double per outline vertex, from entry 1 on
     GSHandle levelVertices; // MeshLevelVertex
     GSHandle levelLineEnds; // Int32, 1-based vertex number of each line's last vertex
-    GSHandle params;        // object parameters
+    GSHandle params;        // object parameters: ParamRecord entries (LibraryRecords.hpp); their array
+                            // handles belong to the memo as well
     GSHandle textContent;   // text bytes
     GSHandle reserved[7];
 };

@@ -1,0 +1,145 @@
+#include "PlanPicture.hpp"
+
+#include "ElementKinds.hpp"
+#include "ElementMesh.hpp"
+#include "Host.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace HostSim {
+
+namespace {
+
+// Width of the picture's longer side in pixels.
+constexpr double PictureSize = 1000.0;
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20)
+                out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void PlanPicture::Polygon(std::vector<PlanePoint> points, const std::string& stroke,
+                          const std::string& fill) {
+    shapes_.push_back({Shape::PolygonShape, std::move(points), 0.0, stroke, fill, {}});
+}
+
+void PlanPicture::Polyline(std::vector<PlanePoint> points, const std::string& stroke) {
+    shapes_.push_back({Shape::PolylineShape, std::move(points), 0.0, stroke, "none", {}});
+}
+
+void PlanPicture::Circle(PlanePoint centre, double radius, const std::string& stroke) {
+    shapes_.push_back({Shape::CircleShape, {centre}, radius, stroke, "none", {}});
+}
+
+void PlanPicture::Text(PlanePoint at, const std::string& text, const std::string& colour) {
+    shapes_.push_back({Shape::TextShape, {at}, 0.0, colour, colour, text});
+}
+
+bool PlanPicture::Write(const std::string& path, std::string* error) const {
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    for (const Shape& s : shapes_)
+        for (const PlanePoint& p : s.points) {
+            minX = std::min(minX, p.x - s.radius);
+            maxX = std::max(maxX, p.x + s.radius);
+            minY = std::min(minY, p.y - s.radius);
+            maxY = std::max(maxY, p.y + s.radius);
+        }
+    if (shapes_.empty() || !(minX <= maxX))
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    const double span = std::max({maxX - minX, maxY - minY, 1e-9});
+    const double scale = PictureSize / span;
+    auto px = [&](double x) { return (x - minX) * scale + 20.0; };
+    auto py = [&](double y) { return (maxY - y) * scale + 20.0; };
+    std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\">\n",
+                 (maxX - minX) * scale + 40.0, (maxY - minY) * scale + 40.0);
+    for (const Shape& s : shapes_) {
+        switch (s.kind) {
+        case Shape::PolygonShape:
+        case Shape::PolylineShape:
+            std::fprintf(f, "<%s fill=\"%s\" stroke=\"%s\" stroke-width=\"1.5\" points=\"",
+                         s.kind == Shape::PolygonShape ? "polygon" : "polyline", s.fill.c_str(),
+                         s.stroke.c_str());
+            for (const PlanePoint& p : s.points)
+                std::fprintf(f, "%.2f,%.2f ", px(p.x), py(p.y));
+            std::fprintf(f, "\"/>\n");
+            break;
+        case Shape::CircleShape:
+            std::fprintf(f, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"none\" stroke=\"%s\"/>\n",
+                         px(s.points[0].x), py(s.points[0].y), std::max(2.0, s.radius * scale),
+                         s.stroke.c_str());
+            break;
+        case Shape::TextShape:
+            std::fprintf(f, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"%s\">%s</text>\n",
+                         px(s.points[0].x), py(s.points[0].y), s.fill.c_str(), Escaped(s.text).c_str());
+            break;
+        }
+    }
+    std::fprintf(f, "</svg>\n");
+    const bool ok = std::fclose(f) == 0;
+    if (!ok)
+        *error = "cannot write " + path;
+    return ok;
+}
+
+void DrawProject(Host& host, PlanPicture& plan) {
+    const auto& doc = host.TheProject().Doc();
+    if (!doc.contains("elements") || !doc.at("elements").is_array())
+        return;
+    for (const auto& e : doc.at("elements")) {
+        const auto type = static_cast<API::ElementType>(e.value("type", 0));
+        if (type == API::ElementType::Mesh) {
+            const MeshData mesh = MeshFromJson(e);
+            std::vector<PlanePoint> ring;
+            for (const SurfacePoint& p : mesh.outline)
+                ring.push_back({p.x, p.y});
+            plan.Polygon(ring, "#2a5a1a", "#eef5e8");
+        } else if (const ElementKind* kind = FindElementKind(type);
+                   kind != nullptr && kind->draw != nullptr) {
+            kind->draw(e, plan);
+        }
+    }
+}
+
+bool WritePlanPicture(Host& host) {
+    const auto folder = host.Setting("plan.picture");
+    if (!folder)
+        return false;
+    PlanPicture plan;
+    DrawProject(host, plan);
+    std::string error;
+    const bool written = plan.Write(*folder + "/plan.svg", &error);
+    if (!error.empty())
+        host.Log("host", error);
+    return written;
+}
+
+} // namespace HostSim

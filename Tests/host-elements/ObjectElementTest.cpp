@@ -1,0 +1,159 @@
+// Objects in the host: the defaults of each kind, an object of a found part with its parameters in
+// the memo, what `show` and the plan picture make of it, and the refusals.
+#include "ElementModule.hpp"
+#include "InProcessHost.hpp"
+#include "LibraryModule.hpp"
+#include "ShellModule.hpp"
+
+#include "API/Codes.hpp"
+#include "API/ElementClient.hpp"
+#include "API/LibraryClient.hpp"
+#include "GS/Memory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using TestSupport::InProcessHost;
+
+namespace {
+
+std::string ShowText(InProcessHost& host) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    for (const auto& m : host.Host().Modules())
+        if (m.show != nullptr)
+            m.show(host.Host(), out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// The shipped geocoordinate part, found by name once its library is listed.
+Int32 GeocoordinateIndex(InProcessHost& host) {
+    const fs::path lib = host.Home().Path() / "TibrovaLib";
+    fs::copy(fs::path(TIBROVA_BIN_DIR) / "TibrovaLib", lib, fs::copy_options::recursive);
+    EXPECT_EQ(HostApi::AddLibrary(IO::Location(GS::UniString::FromUtf8(lib.string()))), NoError);
+    API::LibPartRecord part;
+    std::memset(&part, 0, sizeof part);
+    const std::u16string name = u"Tibrova_Geocoordinate";
+    std::memcpy(part.name, name.data(), name.size() * sizeof(char16_t));
+    EXPECT_EQ(HostApi::SearchLibPart(&part), NoError);
+    EXPECT_GT(part.index, 0);
+    return part.index;
+}
+
+TEST(ObjectElement, DefaultsByKind) {
+    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()});
+    API::ElementRecord e;
+    API::ElementMemo memo;
+    std::memset(&e, 0xAB, sizeof e);
+    std::memset(&memo, 0, sizeof memo);
+    e.header.type = API::ElementType::Object;
+    ASSERT_EQ(HostApi::ElementGetDefaults(&e, &memo), NoError);
+    EXPECT_EQ(e.header.type, API::ElementType::Object);
+    EXPECT_EQ(e.header.layer, 1);
+    EXPECT_EQ(e.object.libIndex, 0);
+    EXPECT_EQ(e.object.level, 0.0);
+    EXPECT_EQ(e.object.useOwnPens, 0);
+    EXPECT_EQ(memo.params, nullptr);
+    e.header.type = static_cast<API::ElementType>(77);
+    EXPECT_EQ(HostApi::ElementGetDefaults(&e, &memo), API::APIERR_BADELEMENTTYPE);
+}
+
+TEST(ObjectElement, PlacedPartWithItsParameters) {
+    const fs::path pictures = fs::temp_directory_path() / ("tibrova-plan-" + std::to_string(::getpid()));
+    fs::create_directories(pictures);
+    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()},
+                       {"plan.picture=" + pictures.string()});
+    const Int32 index = GeocoordinateIndex(host);
+    API::ElementRecord e;
+    API::ElementMemo memo;
+    std::memset(&e, 0, sizeof e);
+    std::memset(&memo, 0, sizeof memo);
+    e.header.type = API::ElementType::Object;
+    ASSERT_EQ(HostApi::ElementGetDefaults(&e, &memo), NoError);
+    double a = 0, b = 0;
+    Int32 count = 0;
+    ASSERT_EQ(HostApi::GetLibPartParams(index, &a, &b, &count, &memo.params), NoError);
+    ASSERT_EQ(count, 4);
+    auto* params = reinterpret_cast<API::ParamRecord*>(*memo.params);
+    EXPECT_STREQ(params[0].name, "bGeodeticData");
+    params[0].value.number = 1.0;
+    e.header.layer = 4;
+    e.object.libIndex = index;
+    e.object.x = 12.5;
+    e.object.level = 10;
+
+    // Outside an undoable command nothing is made.
+    EXPECT_EQ(HostApi::ElementCreate(&e, &memo), API::APIERR_NEEDSUNDOSCOPE);
+    ASSERT_EQ(
+        host.Undoable([&] { return HostApi::ElementCreate(&e, &memo); }, "Placing TIBROVA Geocoordinate"),
+        NoError);
+    EXPECT_EQ(HostApi::DisposeElementMemo(&memo), NoError);
+    EXPECT_TRUE(host.MemoryProblems().empty());
+
+    const std::string shown = ShowText(host);
+    EXPECT_NE(
+        shown.find("object 1 in \"Placing TIBROVA Geocoordinate\": part \"Tibrova_Geocoordinate\" (index " +
+                   std::to_string(index) +
+                   ") layer 4 at (12.500000, 0.000000) level 10.000000 angle "
+                   "0.000000 own pens 0 own materials 0"),
+        std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("parameters 4: bGeodeticData=1 symbolSize=1 textSize=2.5 textPen=1"),
+              std::string::npos)
+        << shown;
+    std::ifstream svg(pictures / "plan.svg");
+    std::stringstream text;
+    text << svg.rdbuf();
+    EXPECT_NE(text.str().find(">Tibrova_Geocoordinate</text>"), std::string::npos);
+    fs::remove_all(pictures);
+}
+
+TEST(ObjectElement, RefusedWithoutAPart) {
+    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()});
+    for (Int32 index : {0, -1, 999}) {
+        API::ElementRecord e;
+        API::ElementMemo memo;
+        std::memset(&e, 0, sizeof e);
+        std::memset(&memo, 0, sizeof memo);
+        e.header.type = API::ElementType::Object;
+        e.object.libIndex = index;
+        EXPECT_EQ(host.Undoable([&] { return HostApi::ElementCreate(&e, &memo); }), API::APIERR_BADINDEX)
+            << index;
+    }
+    EXPECT_EQ(ShowText(host).find("object "), std::string::npos);
+}
+
+TEST(ObjectElement, AnArrayParameterShorterThanItsDimensionsIsRefused) {
+    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()});
+    const Int32 index = GeocoordinateIndex(host);
+    API::ElementRecord e;
+    API::ElementMemo memo;
+    std::memset(&e, 0, sizeof e);
+    std::memset(&memo, 0, sizeof memo);
+    e.header.type = API::ElementType::Object;
+    e.object.libIndex = index;
+    memo.params = BMAllocateHandle(sizeof(API::ParamRecord), ALLOCATE_CLEAR, 0);
+    auto* p = reinterpret_cast<API::ParamRecord*>(*memo.params);
+    std::strcpy(p->name, "values");
+    p->typeCode = API::ParamLength;
+    p->kind = API::ParamKindArray;
+    p->rows = 3;
+    p->columns = 2;
+    p->value.array = BMAllocateHandle(5 * sizeof(double), ALLOCATE_CLEAR, 0);
+    EXPECT_EQ(host.Undoable([&] { return HostApi::ElementCreate(&e, &memo); }), API::APIERR_BADPARS);
+    // The memo release frees the array handle of the record too.
+    HostApi::DisposeElementMemo(&memo);
+    EXPECT_TRUE(host.MemoryProblems().empty());
+}
+
+} // namespace
