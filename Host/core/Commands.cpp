@@ -85,6 +85,8 @@ int Host::Command() {
         }
         return RunMenuCommand(static_cast<Int32>(*id));
     }
+    if (cmd == "import")
+        return RunImport();
     if (cmd == "show") {
         Show(Out());
         return 0;

@@ -337,6 +337,10 @@ int Host::Run() {
     PlatformControl::SetSpecialLocation(9, options_.home + "/CommonDocuments");
     PlatformControl::SetSpecialLocation(13, options_.home + "/Documents");
     std::string error;
+    if (options_.command == "import" && !PrepareImport(&error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+        return 2;
+    }
     if (!project_.Load(options_.project, &error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         return 2;

@@ -22,7 +22,7 @@ void Usage(std::FILE* out) {
                       "               [--blank-slot NAME|NUMBER] [--console-no-utf8] [--console IN,OUT]\n"
                       "               [--call-before-table] [--set KEY=VALUE]\n"
                       "               ADDON.apx COMMAND [ARGS]\n"
-                      "commands: menus | run ID | show\n");
+                      "commands: menus | run ID | show | import ZIP\n");
 }
 
 } // namespace

@@ -135,6 +135,9 @@ bool WritePlanPicture(Host& host) {
         return false;
     PlanPicture plan;
     DrawProject(host, plan);
+    for (const ModuleDef& m : host.Modules())
+        if (m.drawPlan != nullptr)
+            m.drawPlan(host, plan);
     std::string error;
     const bool written = plan.Write(*folder + "/plan.svg", &error);
     if (!error.empty())

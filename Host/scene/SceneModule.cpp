@@ -4,13 +4,16 @@
 #include "Host.hpp"
 #include "LibraryCommon.hpp"
 #include "MeshFiles.hpp"
+#include "PlanPicture.hpp"
 #include "PolygonTriangulation.hpp"
 #include "Script3dReader.hpp"
+#include "StoryList.hpp"
 
 #include "API/ElementRecords.hpp"
 #include "API/LibraryRecords.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace HostSim {
@@ -23,32 +26,29 @@ const nlohmann::json& AreaOf(Host& host, const char* name) {
     return doc.contains(name) ? doc.at(name) : none;
 }
 
-// The material of attribute index `index`: its name, colour and texture, from the attribute area.
+// The material of attribute index `index` (the surfaces table of the attribute area): its name,
+// surface colour and texture.
 SceneMaterial MaterialOf(Host& host, Int64 index) {
     SceneMaterial m;
-    m.name = "material_" + std::to_string(index);
+    m.name = "surface_" + std::to_string(index);
     m.colour = {0.55, 0.65, 0.45};
     const auto& attributes = AreaOf(host, "attributes");
-    if (!attributes.is_object())
+    if (!attributes.is_object() || !attributes.contains("surfaces") || !attributes.at("surfaces").is_array())
         return m;
-    for (const char* table : {"materials", "surfaces"}) {
-        if (!attributes.contains(table) || !attributes.at(table).is_array())
+    for (const auto& a : attributes.at("surfaces")) {
+        if (!a.is_object() || a.value("index", Int64{-1}) != index)
             continue;
-        for (const auto& a : attributes.at(table)) {
-            if (!a.is_object() || a.value("index", Int64{-1}) != index)
-                continue;
-            m.name = a.value("name", m.name);
-            if (a.contains("colour") && a.at("colour").is_array() && a.at("colour").size() == 3)
-                for (std::size_t k = 0; k < 3; ++k)
-                    m.colour[k] = a.at("colour").at(k).get<double>();
-            if (a.contains("texture") && a.at("texture").is_object()) {
-                const auto& t = a.at("texture");
-                m.texture = t.value("file", std::string());
-                m.size_x = t.value("xSize", 0.0);
-                m.size_y = t.value("ySize", 0.0);
-            }
-            return m;
+        m.name = a.value("name", m.name);
+        const auto& c = a.contains("surfaceColour") ? a.at("surfaceColour") : nlohmann::json();
+        if (c.is_array() && c.size() == 3 && c[0].is_number() && c[1].is_number() && c[2].is_number())
+            m.colour = {c[0].get<double>(), c[1].get<double>(), c[2].get<double>()};
+        if (a.contains("texture") && a.at("texture").is_object()) {
+            const auto& t = a.at("texture");
+            m.texture = t.value("file", std::string());
+            m.size_x = t.value("xSize", 0.0);
+            m.size_y = t.value("ySize", 0.0);
         }
+        return m;
     }
     return m;
 }
@@ -95,38 +95,113 @@ const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& 
     return &(cache[libIndex] = Read3dScript(script->bytes));
 }
 
+// The colour of a body: the material manager's material that "uMat[k]" names, else a grey.
+SceneMaterial BodyMaterial(const Script3dContent& script, const ScriptBody& body, const std::string& part) {
+    SceneMaterial m;
+    m.name = part + " " + body.material;
+    const auto open = body.material.find('['), close = body.material.find(']');
+    if (open == std::string::npos || close == std::string::npos)
+        return m;
+    const auto k = std::strtoul(body.material.c_str() + open + 1, nullptr, 10);
+    if (k >= 1 && k <= script.materials.size()) {
+        const ScriptMaterial& sm = script.materials[k - 1];
+        m.name = sm.name;
+        // The script lists the ambient colour; the surface's own is about twice as bright.
+        for (std::size_t i = 0; i < 3; ++i)
+            m.colour[i] = std::min(1.0, sm.colour[i] * 2.0);
+    }
+    return m;
+}
+
+std::string Hex(const std::array<double, 3>& c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<unsigned>(std::lround(c[0] * 255)),
+                  static_cast<unsigned>(std::lround(c[1] * 255)),
+                  static_cast<unsigned>(std::lround(c[2] * 255)));
+    return buf;
+}
+
+// Upward faces of the placed objects drawn into the plan: the roofs, roads, water and tree crowns
+// as a user sees them from above. Beyond this many faces the plan keeps only the parts' boxes.
+constexpr std::size_t PlanFaceLimit = 150000;
+
+void DrawPlan(Host& host, PlanPicture& plan) {
+    const auto& elements = AreaOf(host, "elements");
+    if (!elements.is_array())
+        return;
+    // The terrain's level lines (roads and shores) over its outline.
+    for (const auto& e : elements)
+        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
+            for (const auto& line : MeshFromJson(e).LevelLines()) {
+                if (line.size() < 2)
+                    continue;
+                std::vector<PlanePoint> points;
+                for (const SurfacePoint& p : line)
+                    points.push_back({p.x, p.y});
+                plan.Polyline(points, "#7a8fb8");
+            }
+    std::map<Int64, Script3dContent> cache;
+    std::size_t faces = 0;
+    for (const auto& entry : elements) {
+        if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))
+            continue;
+        const nlohmann::json& o = entry.at("object");
+        std::string name;
+        const Script3dContent* script = PartScript(host, cache, o.value("libIndex", Int64{0}), &name);
+        if (script == nullptr)
+            continue;
+        const double x = o.value("x", 0.0), y = o.value("y", 0.0), angle = o.value("angle", 0.0);
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (const ScriptBody& body : script->bodies) {
+            const std::string colour = Hex(BodyMaterial(*script, body, name).colour);
+            for (const ScriptTriangle& t : body.triangles) {
+                const auto& a = t.corners[0];
+                const auto& b = t.corners[1];
+                const auto& d = t.corners[2];
+                const double up = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+                if (up <= 1e-9 || faces >= PlanFaceLimit)
+                    continue;
+                ++faces;
+                std::vector<PlanePoint> points;
+                for (const ScriptPoint& p : t.corners)
+                    points.push_back({x + p.x * c - p.y * s, y + p.x * s + p.y * c});
+                plan.Polygon(points, colour, colour); // the same stroke closes the seams between faces
+            }
+        }
+    }
+    if (faces >= PlanFaceLimit)
+        host.Log("host", "plan picture: the objects' faces beyond " + std::to_string(PlanFaceLimit) +
+                             " are left out");
+}
+
 void AddObject(Host& host, Scene& scene, std::map<std::string, int>& known,
-               std::map<Int64, Script3dContent>& cache, const nlohmann::json& e) {
+               std::map<Int64, Script3dContent>& cache, const StoryState& stories,
+               const nlohmann::json& entry) {
+    if (!entry.contains("object") || !entry.at("object").is_object())
+        return;
+    const nlohmann::json& e = entry.at("object");
     const Int64 libIndex = e.value("libIndex", Int64{0});
     std::string name;
     const Script3dContent* script = PartScript(host, cache, libIndex, &name);
     if (script == nullptr)
         return;
     const double x = e.value("x", 0.0), y = e.value("y", 0.0);
-    const double z = e.value("storyLevel", 0.0) + e.value("level", 0.0);
+    // The level is the object's own, above its story's.
+    const int story = entry.value("story", 0) - stories.first;
+    const double storyLevel =
+        story >= 0 && static_cast<std::size_t>(story) < stories.levels.size() ? stories.levels[story] : 0.0;
+    const double z = storyLevel + e.value("level", 0.0);
     const double angle = e.value("angle", 0.0);
     const double c = std::cos(angle), s = std::sin(angle);
     SceneSurface surface;
-    surface.name = (name.empty() ? "object" : name) + "_" + std::to_string(e.value("serial", 0));
+    surface.name = (name.empty() ? "object" : name) + "_" + std::to_string(entry.value("serial", 0));
     for (char& ch : surface.name)
         if (ch == ' ')
             ch = '_';
     // One surface per body material, so each keeps its colour.
     std::map<std::string, SceneSurface> byMaterial;
     for (const ScriptBody& body : script->bodies) {
-        SceneMaterial m;
-        m.name = name + " " + body.material;
-        const auto open = body.material.find('['), close = body.material.find(']');
-        if (open != std::string::npos && close != std::string::npos) {
-            const auto k = std::strtoul(body.material.c_str() + open + 1, nullptr, 10);
-            if (k >= 1 && k <= script->materials.size()) {
-                const ScriptMaterial& sm = script->materials[k - 1];
-                m.name = sm.name;
-                // The script lists the ambient colour; the surface's own is about twice as bright.
-                for (std::size_t i = 0; i < 3; ++i)
-                    m.colour[i] = std::min(1.0, sm.colour[i] * 2.0);
-            }
-        }
+        const SceneMaterial m = BodyMaterial(*script, body, name);
         const std::string key = std::to_string(libIndex) + " " + body.material;
         SceneSurface& out = byMaterial[key];
         if (out.name.empty()) {
@@ -162,12 +237,13 @@ Scene SceneOf(Host& host) {
     const auto& elements = AreaOf(host, "elements");
     if (!elements.is_array())
         return scene;
+    const StoryState stories = ReadStories(host);
     for (const auto& e : elements) {
         const int type = e.value("type", 0);
         if (type == static_cast<int>(API::ElementType::Mesh))
             AddMesh(host, scene, known, MeshFromJson(e));
         else if (type == static_cast<int>(API::ElementType::Object))
-            AddObject(host, scene, known, cache, e);
+            AddObject(host, scene, known, cache, stories, e);
     }
     return scene;
 }
@@ -191,6 +267,7 @@ ModuleDef SceneModule() {
     m.settings = {{"scene", "a folder", nullptr}};
     m.afterRun = &AfterRun;
     m.show = &Show;
+    m.drawPlan = &DrawPlan;
     return m;
 }
 
