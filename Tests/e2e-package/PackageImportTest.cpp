@@ -1,0 +1,208 @@
+// The sample package through `hostsim import` on both builds of the add-on: the project file
+// holds what the generator put into the package.
+#include "Hostsim.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using TestSupport::HostsimResult;
+using TestSupport::TempDir;
+
+const std::vector<std::string> kWords{"Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
+const char* const kHostKinds[] = {"", "object", "line", "polyline", "arc", "circle", "text"};
+
+struct Imported {
+    HostsimResult run;
+    json project;
+    json manifest;
+    fs::path home;
+};
+
+std::vector<json> OfType(const json& project, int type) {
+    std::vector<json> out;
+    for (const auto& e : project.value("elements", json::array()))
+        if (e.value("type", 0) == type)
+            out.push_back(e);
+    return out;
+}
+
+class SampleImport : public ::testing::TestWithParam<int> {
+protected:
+    static Imported Import(int version, const TempDir& home) {
+        Imported r;
+        r.home = home.Path();
+        r.run = TestSupport::RunHostsim(home, {"--host-version", std::to_string(version), "--stdout",
+                                               (home.Path() / "addon-stdout.txt").string(),
+                                               TestSupport::AddOn(version), "import", SAMPLE_PACKAGE});
+        r.project = json::parse(TestSupport::ReadFile((home.Path() / "project.json").string()));
+        r.manifest = json::parse(TestSupport::ReadFile(SAMPLE_MANIFEST));
+        return r;
+    }
+};
+
+TEST_P(SampleImport, TheProjectHoldsWhatThePackageHolds) {
+    TempDir home;
+    const Imported r = Import(GetParam(), home);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_TRUE(r.run.LogHas("host: add-on faults 0")) << r.run.log;
+    EXPECT_TRUE(r.run.LogHas("host: memory clean"));
+    EXPECT_TRUE(r.run.LogHas("dialog: script errors 0")) << r.run.err;
+    EXPECT_TRUE(r.run.Channel("report").empty()) << r.run.out;
+
+    // Library parts: one per category of the package, the terrain's too, and the georeference.
+    std::set<std::string> parts;
+    for (const auto& p : r.project.at("libraries").at("parts"))
+        parts.insert(p.value("name", std::string()));
+    for (const std::string& word : kWords)
+        EXPECT_TRUE(parts.count("sample_" + word)) << word;
+    EXPECT_TRUE(parts.count("sample_Terreng"));
+    EXPECT_TRUE(parts.count("Tibrova_XYZ"));
+    EXPECT_TRUE(parts.count("Tibrova_Ortofoto_sample.jpg"));
+
+    // Objects: one per placed category, roads and water 0.1 above the rest, on the settings' layer.
+    std::map<std::string, json> objects;
+    for (const auto& e : OfType(r.project, 1))
+        objects[e.value("part", std::string())] = e;
+    EXPECT_EQ(objects.size(), kWords.size() + 1);
+    EXPECT_FALSE(objects.count("sample_Terreng"));
+    for (const std::string& word : kWords) {
+        ASSERT_TRUE(objects.count("sample_" + word)) << word;
+        const json& e = objects.at("sample_" + word);
+        const double level = word == "Veg" || word == "Vann" ? 0.1 : 0.0;
+        EXPECT_DOUBLE_EQ(e.at("object").value("level", -1.0), level) << word;
+        EXPECT_EQ(e.value("layer", 0), 1) << word;
+        EXPECT_EQ(e.value("command", std::string()), "Placing TIBROVA elements");
+    }
+    // The geocoordinate stands at the lowest point of the models.
+    double lowest = 1e300;
+    for (const auto& [name, m] : r.manifest.at("models").items())
+        lowest = std::min(lowest, m.at("box").at(2).get<double>());
+    ASSERT_TRUE(objects.count("Tibrova_Geocoordinate"));
+    EXPECT_NEAR(objects.at("Tibrova_Geocoordinate").at("object").value("level", 0.0), lowest, 1e-4);
+
+    // The terrain mesh, with the orthophoto material and its texture size from the picture's name.
+    const auto meshes = OfType(r.project, 10);
+    ASSERT_EQ(meshes.size(), 1u);
+    const auto material = meshes[0].at("mesh").value("material", 0);
+    json surface;
+    for (const auto& a : r.project.at("attributes").at("surfaces"))
+        if (a.value("index", -1) == material)
+            surface = a;
+    ASSERT_TRUE(surface.is_object()) << material;
+    EXPECT_EQ(surface.value("name", std::string()), "Tibrova_Ortophoto");
+    const json& photo = r.manifest.at("orthophoto");
+    EXPECT_DOUBLE_EQ(surface.at("texture").value("xSize", 0.0), photo.at("ground_x").get<double>());
+    EXPECT_DOUBLE_EQ(surface.at("texture").value("ySize", 0.0), photo.at("ground_y").get<double>());
+    const fs::path copy = r.home / "ProjectLibrary" / "TIBROVA Library" / "Tibrova_Ortofoto_sample.jpg";
+    EXPECT_EQ(surface.at("texture").value("file", std::string()), copy.string());
+    EXPECT_EQ(TestSupport::ReadFile(copy.string()),
+              TestSupport::ReadFile((r.home / "Documents/Tibrova/sample/3D-modell/Ortofoto" /
+                                     photo.at("name").get<std::string>())
+                                        .string()));
+    // The mesh lies inside the area outline's box (the generator keeps a few centimetres around it).
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& p : r.manifest.at("area")) {
+        x0 = std::min(x0, p[0].get<double>()), x1 = std::max(x1, p[0].get<double>());
+        y0 = std::min(y0, p[1].get<double>()), y1 = std::max(y1, p[1].get<double>());
+    }
+    for (const auto& p : meshes[0].at("mesh").at("outline")) {
+        EXPECT_GE(p[0].get<double>(), x0 - 0.05);
+        EXPECT_LE(p[0].get<double>(), x1 + 0.05);
+        EXPECT_GE(p[1].get<double>(), y0 - 0.05);
+        EXPECT_LE(p[1].get<double>(), y1 + 0.05);
+    }
+
+    // The 3DS trace went to its own file, hostsim's summary to standard output.
+    const std::string trace = TestSupport::ReadFile((r.home / "addon-stdout.txt").string());
+    EXPECT_EQ(trace.rfind("Chunk ID: 4d4d", 0), 0u);
+    EXPECT_EQ(r.run.out.find("Chunk ID"), std::string::npos);
+    EXPECT_NE(r.run.out.find("objects: 7\n"), std::string::npos) << r.run.out;
+    EXPECT_NE(r.run.out.find("meshes: 1\n"), std::string::npos);
+    for (const char* picture : {"plan.svg", "scene.obj", "scene.mtl"}) {
+        EXPECT_TRUE(fs::exists(r.home / "pictures" / picture)) << picture;
+        EXPECT_NE(r.run.out.find((r.home / "pictures" / picture).string()), std::string::npos) << picture;
+    }
+}
+
+// What the base map and the local origin give: only when the add-on places drawings and sets the
+// geographic location (the undoable commands and the project's area tell).
+TEST_P(SampleImport, TheBaseMapByLayerAndKindAndTheUndoableCommandsInOrder) {
+    TempDir home;
+    const Imported r = Import(GetParam(), home);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    std::vector<std::string> titles;
+    for (const auto& u : r.project.at("undo"))
+        titles.push_back(u.value("title", std::string()));
+    if (titles.size() < 4)
+        GTEST_SKIP() << "this build places no base map";
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Placing TIBROVA Geocoordinate", "Placing TIBROVA elements",
+                                        "Placing TIBROVA mesh elements", "Placing TIBROVA elements"}));
+    std::map<int, std::string> layerNames;
+    for (const auto& l : r.project.at("attributes").at("layers"))
+        layerNames[l.value("index", 0)] = l.value("name", std::string());
+    // Entities that name no layer land on the import's 2D layer (the settings' layer 1).
+    std::map<std::string, std::map<std::string, int>> placed;
+    for (const auto& e : r.project.at("elements")) {
+        const int type = e.value("type", 0);
+        if (type < 2 || type > 6)
+            continue;
+        const int layer = e.value("layer", 0);
+        ++placed[layer == 1 ? std::string() : layerNames[layer]][kHostKinds[type]];
+    }
+    std::map<std::string, std::map<std::string, int>> want;
+    for (const auto& [layer, kinds] : r.manifest.at("basemap").at("placed").items())
+        for (const auto& [kind, n] : kinds.items())
+            want[layer][kind] = n.get<int>();
+    EXPECT_EQ(placed, want);
+    // Every layer that the drawing names for a placed entity is made by name; "DEFAULT" is not.
+    std::set<std::string> names;
+    for (const auto& [index, name] : layerNames)
+        names.insert(name);
+    for (const auto& [layer, kinds] : want)
+        if (!layer.empty()) {
+            EXPECT_TRUE(names.count(layer)) << layer;
+        }
+    EXPECT_FALSE(names.count("DEFAULT"));
+}
+
+TEST_P(SampleImport, TheGeographicLocationComesFromTheLocalOriginFile) {
+    TempDir home;
+    const Imported r = Import(GetParam(), home);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    json location;
+    for (const char* area : {"geolocation", "geoLocation", "location"})
+        if (r.project.contains(area))
+            location = r.project.at(area);
+    if (!location.is_object())
+        GTEST_SKIP() << "this build sets no geographic location";
+    const json& origin = r.manifest.at("origin");
+    const std::string text = location.dump();
+    for (const char* key : {"coordinate_system", "vertical_datum", "projection", "zone"})
+        EXPECT_NE(text.find("\"" + origin.at(key).get<std::string>() + "\""), std::string::npos)
+            << key << text;
+    for (const char* key : {"lat", "lon"}) {
+        const double want = origin.at(key).get<double>();
+        bool found = false;
+        for (const auto& [k, v] : location.items())
+            found = found || (v.is_number() && std::fabs(v.get<double>() - want) < 1e-9);
+        EXPECT_TRUE(found) << key << " " << want << " in " << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, SampleImport, ::testing::Values(27, 26),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return "Host" + std::to_string(i.param);
+                         });
+
+} // namespace
