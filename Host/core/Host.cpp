@@ -72,6 +72,7 @@ Host::~Host() {
 }
 
 void Host::Log(const std::string& channel, const std::string& text) {
+    timing_.Line(channel, text);
     if (log_ != nullptr) {
         std::fprintf(log_, "%s: %s\n", channel.c_str(), text.c_str());
         std::fflush(log_);
@@ -324,6 +325,10 @@ int Host::Run() {
             return 2;
         }
     }
+    if (!options_.timingFile.empty() && !timing_.Open(options_.timingFile)) {
+        std::fprintf(stderr, "hostsim: cannot write %s\n", options_.timingFile.c_str());
+        return 2;
+    }
     if (!options_.stdoutFile.empty()) {
         std::string why;
         if (!output_.Start(options_.stdoutFile, &why)) {
@@ -357,10 +362,12 @@ int Host::Run() {
     Unload();
     if (resModule_ != InvalidResModule)
         RS::UnloadModule(resModule_);
+    Log("host", "project saving");
     if (!project_.Save(&error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         rc = rc == 0 ? 1 : rc;
     }
+    Log("host", "project saved");
     PlatformControl::SetLogSink(nullptr);
     Log("host", "add-on faults " + std::to_string(faults_));
     output_.Restore();

@@ -6,6 +6,7 @@
 #include "HostModule.hpp"
 #include "OutputRedirect.hpp"
 #include "Project.hpp"
+#include "Timing.hpp"
 
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,7 @@ struct Options {
     std::string script;                        // the user's actions for dialogs
     std::string logFile;
     std::string stdoutFile;          // the add-on's standard output goes here; hostsim's own lines stay put
+    std::string timingFile;          // every log line with its time, the steps' peak memory (Timing.hpp)
     std::vector<std::string> faults; // platform faults "op[@n][#path]=code[,bytes]"
     std::vector<std::string> callFails; // table calls "Slot[@n]=code"
     std::vector<std::string> blanked;   // slots left empty, by name or number
@@ -120,6 +122,7 @@ private:
 
     Options options_;
     OutputRedirect output_;
+    Timing timing_;
     std::string importZip_;   // the package of `import`
     std::string picturesDir_; // where `import` asks for the pictures
     Project project_;

@@ -18,6 +18,7 @@ namespace {
 void Usage(std::FILE* out) {
     std::fprintf(out, "usage: hostsim [--host-version 26|27] [--language CODE[,CODE...]] [--home DIR]\n"
                       "               [--project FILE] [--script FILE] [--log FILE] [--stdout FILE]\n"
+                      "               [--timing FILE]\n"
                       "               [--fault OP[@N][#PATH]=CODE[,BYTES]] [--fail-call NAME[@N]=CODE]\n"
                       "               [--blank-slot NAME|NUMBER] [--console-no-utf8] [--console IN,OUT]\n"
                       "               [--call-before-table] [--set KEY=VALUE]\n"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
             o.logFile = value("--log");
         } else if (a == "--stdout") {
             o.stdoutFile = value("--stdout");
+        } else if (a == "--timing") {
+            o.timingFile = value("--timing");
         } else if (a == "--fault") {
             o.faults.push_back(value("--fault"));
         } else if (a == "--fail-call") {

@@ -131,7 +131,7 @@ void DrawProject(Host& host, PlanPicture& plan) {
 
 bool WritePlanPicture(Host& host) {
     const auto folder = host.Setting("plan.picture");
-    if (!folder)
+    if (!folder || folder->empty()) // an empty folder switches the picture off
         return false;
     PlanPicture plan;
     DrawProject(host, plan);

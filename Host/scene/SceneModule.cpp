@@ -250,7 +250,7 @@ Scene SceneOf(Host& host) {
 
 bool WriteSceneFiles(Host& host) {
     const auto dir = host.Setting("scene");
-    if (!dir)
+    if (!dir || dir->empty()) // an empty folder switches the scene off
         return false;
     std::string error;
     if (!WriteScene(SceneOf(host), *dir, &error)) {
