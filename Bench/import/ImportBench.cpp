@@ -1,8 +1,15 @@
 // bench_import [--runs N] [SIZE...]
-// Writes the map package of each size (default "sample" and "large"; not timed), then measures the
-// reference the import is held against: unpacking the archive, and only reading and parsing the
-// package's files (the seven models, the base map, the outline, the local origin and the orthophoto's
-// header), each with its time (median of the runs) and the peak memory it adds.
+// Writes the map package of each size (default "sample" and "large"; not timed), then measures
+// 1. the reference the import is held against: unpacking the archive, and only reading and parsing
+//    the package's files (the seven models, the base map, the outline, the local origin and the
+//    orthophoto's header), each with its time (median of the runs) and the peak memory it adds;
+// 2. the whole import through `hostsim import` (pictures off), step by step from hostsim's timing
+//    file: unpack and scan, extents, the geocoordinate, the orthophoto and its material, each
+//    library part, the objects, terrain generation with mesh creation, the 2D placement, the
+//    geographic location and saving the project, with each step's peak memory;
+// and checks the targets: from one size to the next no step grows more than 1.3 times as fast as
+// the package, the largest import takes at most 5 times its reading and parsing, and its peak
+// memory stays below 4 times the unpacked package.
 #include "Package.hpp"
 #include "SimpleDxf/Reader.hpp"
 #include "reader3ds/Reader3ds.hpp"
@@ -153,6 +160,120 @@ void read_and_parse(std::vector<Step>& steps, const fs::path& top) {
     });
 }
 
+struct ImportStep {
+    std::string name;
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+struct ImportRun {
+    std::vector<ImportStep> steps;
+    double total = 0;
+    long peak_kb = 0;
+    bool ok = false;
+};
+
+// One timing line: "<seconds> <peak kB or -> <channel>: <text>".
+struct Mark {
+    double t = 0;
+    long peak = -1;
+    std::string text;
+};
+
+std::vector<Mark> read_timing(const fs::path& p) {
+    std::vector<Mark> marks;
+    std::ifstream in(p);
+    std::string line;
+    while (std::getline(in, line)) {
+        Mark m;
+        char* end = nullptr;
+        m.t = std::strtod(line.c_str(), &end);
+        const char* rest = end + 1;
+        if (*rest == '-') {
+            rest += 2;
+        } else {
+            m.peak = std::strtol(rest, &end, 10);
+            rest = end + 1;
+        }
+        m.text = rest;
+        marks.push_back(std::move(m));
+    }
+    return marks;
+}
+
+// The whole import of `zip` in a fresh home; the steps from the timing file.
+ImportRun run_import(const std::string& zip, const fs::path& home) {
+    ImportRun run;
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    const std::string cmd = "'" + (bin / "hostsim").string() + "' --home '" + home.string() + "' --timing '" +
+                            (home / "timing.txt").string() +
+                            "' --stdout /dev/null --set plan.picture= --set scene= '" +
+                            (bin / "TIBROVA_27_x64_int.apx").string() + "' import '" + zip + "' > '" +
+                            (home / "summary.txt").string() + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        return run;
+    const std::vector<Mark> marks = read_timing(home / "timing.txt");
+    // A step runs from the mark that ends the one before it to the first mark after it that matches.
+    std::size_t at = 0;
+    double last = 0;
+    auto step = [&](const std::string& name, const std::string& until) {
+        long peak = 0;
+        for (std::size_t k = at; k < marks.size(); ++k) {
+            peak = std::max(peak, marks[k].peak);
+            if (marks[k].text.find(until) != std::string::npos) {
+                run.steps.push_back({name, marks[k].t - last, peak});
+                last = marks[k].t;
+                at = k + 1;
+                return true;
+            }
+        }
+        return false;
+    };
+    auto skip_to = [&](const std::string& until) {
+        for (std::size_t k = at; k < marks.size(); ++k)
+            if (marks[k].text.find(until) != std::string::npos) {
+                last = marks[k].t;
+                at = k + 1;
+                return true;
+            }
+        return false;
+    };
+    run.ok = skip_to("dialog: file dialog chose file") && step("unpack + scan", "dialog: open 32501") &&
+             skip_to("dialog: close 32501 by item 1") && step("extents", "dialog: open 32508") &&
+             skip_to("dialog: close 32508") &&
+             step("geocoordinate", "undoable command \"Placing TIBROVA Geocoordinate\"") &&
+             step("orthophoto copy + material", "Tibrova_Ortophoto\" created");
+    auto next_mark = [&]() -> const Mark* {
+        for (std::size_t k = at; k < marks.size(); ++k)
+            if (marks[k].peak >= 0)
+                return &marks[k];
+        return nullptr;
+    };
+    for (const Mark* m = next_mark(); run.ok && m != nullptr && m->text.rfind("library: create \"", 0) == 0;
+         m = next_mark()) {
+        const std::string& t = m->text;
+        const std::string part = t.substr(17, t.find('"', 17) - 17);
+        run.ok = step("part " + part, "library: finish \"" + part + "\"");
+    }
+    run.ok = run.ok && step("objects", "undoable command \"Placing TIBROVA elements\"");
+    if (run.ok && step("terrain generation + mesh", "undoable command \"Placing TIBROVA mesh elements\"")) {
+    }
+    // The drawing's own command, when this build places drawings.
+    const std::size_t before_2d = at;
+    if (!step("2D placement", "undoable command \"Placing TIBROVA elements\""))
+        at = before_2d;
+    run.ok = run.ok && step("geographic location", "host: menu command") && skip_to("host: project saving") &&
+             step("saving the project", "host: project saved");
+    for (const Mark& m : marks)
+        run.peak_kb = std::max(run.peak_kb, m.peak);
+    run.total = 0;
+    for (const ImportStep& s : run.steps)
+        run.total += s.seconds;
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +289,13 @@ int main(int argc, char** argv) {
     if (sizes.empty())
         sizes = {"sample", "large"};
     const fs::path work = fs::temp_directory_path() / ("bench_import-" + std::to_string(::getpid()));
+    struct SizeResult {
+        std::string size;
+        std::uint64_t unpacked;
+        double parse;
+        ImportRun run;
+    };
+    std::vector<SizeResult> results;
     fs::create_directories(work);
     for (const std::string& size : sizes) {
         package::SizeSpec spec;
@@ -206,6 +334,67 @@ int main(int argc, char** argv) {
                         static_cast<double>(s.added_kb) / 1024.0);
         }
         std::printf("  %-44s %9.4fs\n", "reading and parsing the package's files", parse_total);
+
+        std::vector<ImportRun> runs_of_size;
+        for (int run = 0; run < runs; ++run)
+            runs_of_size.push_back(run_import(zip_path, work / (size + "-home")));
+        if (runs_of_size.empty() || !runs_of_size.front().ok) {
+            std::printf("  the import through hostsim did not run to its end (see %s)\n",
+                        (work / (size + "-home") / "summary.txt").c_str());
+            continue;
+        }
+        // Medians per step.
+        ImportRun med = runs_of_size.front();
+        for (std::size_t k = 0; k < med.steps.size(); ++k) {
+            std::vector<double> t;
+            for (const ImportRun& r : runs_of_size)
+                if (k < r.steps.size())
+                    t.push_back(r.steps[k].seconds);
+            med.steps[k].seconds = median(t);
+        }
+        std::vector<double> totals;
+        for (const ImportRun& r : runs_of_size)
+            totals.push_back(r.total);
+        med.total = median(totals);
+        std::printf("  whole import through hostsim (median of %d):\n", runs);
+        for (const ImportStep& st : med.steps)
+            std::printf("  %-44s %9.4fs %9.1f MB\n", st.name.c_str(), st.seconds,
+                        static_cast<double>(st.peak_kb) / 1024.0);
+        std::printf("  %-44s %9.4fs, %.1f times the reading and parsing\n", "the whole import", med.total,
+                    parse_total > 0 ? med.total / parse_total : 0.0);
+        std::printf("  %-44s %9.1f MB, %.2f times the unpacked package\n", "peak memory of the import",
+                    static_cast<double>(med.peak_kb) / 1024.0,
+                    unpacked > 0 ? static_cast<double>(med.peak_kb) * 1024.0 / static_cast<double>(unpacked)
+                                 : 0.0);
+        results.push_back({size, unpacked, parse_total, med});
+    }
+    // Growth from each size to the next: no step more than 1.3 times as fast as the package.
+    for (std::size_t k = 1; k < results.size(); ++k) {
+        const SizeResult& a = results[k - 1];
+        const SizeResult& b = results[k];
+        const double input =
+            static_cast<double>(b.unpacked) / static_cast<double>(std::max<std::uint64_t>(1, a.unpacked));
+        std::printf("\n%s -> %s: the package grows %.1f times; step time ratios (target at most %.1f):\n",
+                    a.size.c_str(), b.size.c_str(), input, 1.3 * input);
+        for (const ImportStep& s : b.run.steps) {
+            const std::string generic =
+                s.name.rfind("part ", 0) == 0 ? s.name.substr(s.name.find('_') + 1) : s.name;
+            for (const ImportStep& r : a.run.steps) {
+                const std::string other =
+                    r.name.rfind("part ", 0) == 0 ? r.name.substr(r.name.find('_') + 1) : r.name;
+                if (other != generic)
+                    continue;
+                const double ratio = r.seconds > 0 ? s.seconds / r.seconds : 0.0;
+                std::printf("  %-44s %9.1f %s\n", generic.c_str(), ratio,
+                            ratio <= 1.3 * input ? "" : "(above)");
+            }
+        }
+        std::printf(
+            "  whole import %.1f times its reading and parsing (target at most 5); peak %.2f times the "
+            "unpacked package (target below 4)\n",
+            b.parse > 0 ? b.run.total / b.parse : 0.0,
+            static_cast<double>(b.run.peak_kb) * 1024.0 /
+                static_cast<double>(std::max<std::uint64_t>(1, b.unpacked)));
     }
     fs::remove_all(work);
     return 0;
