@@ -1,5 +1,5 @@
-// The host's elements, polygon split and story list: the slots, the mesh records kept in the project
-// ("elements" and "stories" areas) and what `show` prints of them.
+// The host's elements, polygon split and story list: the slots, the records of meshes and objects
+// kept in the project ("elements" and "stories" areas) and what `show` prints of them.
 //
 // Settings (--set key=value):
 //   mesh.irregular=auto|never|always|first  how a mesh create answers on its outline (auto: the
@@ -12,6 +12,13 @@
 //   stories.levels=L0,L1,...  stories.first=N  stories.current=N  stories.fail=CODE
 //   mesh.picture=DIR  mesh.obj=DIR          write each mesh as SVG plan / OBJ surface after a command
 //                                           and on `show`
+//   plan.picture=DIR                        write the plan of the whole project (meshes, objects as
+//                                           their parts' box footprints with the part's name, the
+//                                           geocoordinate marker, further kinds) as DIR/plan.svg
+//                                           after a command and on `show`
+//
+// Kinds other than the mesh (objects, ...) are rows of ElementKinds.cpp: their defaults, their
+// create, what `show` prints and what the plan draws.
 #pragma once
 
 #include "ElementMesh.hpp"

@@ -112,17 +112,16 @@ GSErrCode CreateGeoreferenceLibPart(double x, double y, double z, const GS::UniS
 
 GSErrCode PlaceGeocoordinateObject(const API::LibPartRecord& record, const import_file_item& first) {
     API::ElementRecord element;
-    API::ElementMemo memo;
+    ElementMemoScope scope;
+    API::ElementMemo& memo = scope.Memo();
     if (const GSErrCode err = GetObjectDefaults(element, memo); err != NoError) {
         ReportMessage("Error while getting default settings of TIBROVA Geocoordinate: %d",
                       static_cast<int>(err));
-        HostApi::DisposeElementMemo(&memo);
         return err;
     }
     Int32 count = 0;
     if (const GSErrCode err = FetchObjectParameters(record.index, memo, &count); err != NoError) {
         ReportMessage("Error while getting parameters of TIBROVA Geocoordinate: %d", static_cast<int>(err));
-        HostApi::DisposeElementMemo(&memo);
         return err;
     }
     API::ParamRecord* params = MemoParameters(memo);
@@ -138,7 +137,6 @@ GSErrCode PlaceGeocoordinateObject(const API::LibPartRecord& record, const impor
     element.object.useOwnMaterials = 0;
     if (const GSErrCode err = HostApi::ElementCreate(&element, &memo); err != NoError)
         ReportMessage("Error while placing TIBROVA Geocoordinate: %d", static_cast<int>(err));
-    HostApi::DisposeElementMemo(&memo);
     return NoError;
 }
 

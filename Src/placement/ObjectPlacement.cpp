@@ -16,20 +16,19 @@ std::size_t RecordsIn(GSConstHandle handle, std::size_t entry) {
     return size <= 0 ? 0 : static_cast<std::size_t>(size) / entry;
 }
 
-// Makes one generated object; the memo is released on every path.
+// Makes one generated object; the memo is released on every path, also when an exception passes.
 void PlaceOne(const ObjectGenerationInfo& info, double x, double y, double storyLevel, double angle) {
     API::ElementRecord element;
-    API::ElementMemo memo;
+    ElementMemoScope scope;
+    API::ElementMemo& memo = scope.Memo();
     if (const GSErrCode err = GetObjectDefaults(element, memo); err != NoError) {
         ReportMessage("Error while getting default settings of TIBROVA geometries: %d",
                       static_cast<int>(err));
-        HostApi::DisposeElementMemo(&memo);
         return;
     }
     Int32 count = 0;
     if (const GSErrCode err = FetchObjectParameters(info.libpart.index, memo, &count); err != NoError) {
         ReportMessage("Error while getting parameters of TIBROVA geometries: %d", static_cast<int>(err));
-        HostApi::DisposeElementMemo(&memo);
         return;
     }
     element.header.layer = info.layer;
@@ -42,10 +41,13 @@ void PlaceOne(const ObjectGenerationInfo& info, double x, double y, double story
     element.object.useOwnMaterials = 1;
     if (const GSErrCode err = HostApi::ElementCreate(&element, &memo); err != NoError)
         ReportMessage("Error while placing TIBROVA geometries: %d", static_cast<int>(err));
-    HostApi::DisposeElementMemo(&memo);
 }
 
 } // namespace
+
+ElementMemoScope::~ElementMemoScope() {
+    HostApi::DisposeElementMemo(&memo_);
+}
 
 GSErrCode GetObjectDefaults(API::ElementRecord& element, API::ElementMemo& memo) {
     std::memset(&element, 0, sizeof element);

@@ -13,6 +13,20 @@ struct ObjectGenerationInfo {
     double z_offset = 0.0;
 };
 
+// An element's memo that is released through the host when the scope ends, also when an
+// exception passes.
+class ElementMemoScope {
+public:
+    ElementMemoScope() = default;
+    ~ElementMemoScope();
+    ElementMemoScope(const ElementMemoScope&) = delete;
+    ElementMemoScope& operator=(const ElementMemoScope&) = delete;
+    API::ElementMemo& Memo() { return memo_; }
+
+private:
+    API::ElementMemo memo_{};
+};
+
 // The host's defaults for an object into a cleared record and memo.
 GSErrCode GetObjectDefaults(API::ElementRecord& element, API::ElementMemo& memo);
 

@@ -138,10 +138,14 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
     GS::Array<API::LibraryInfo> libraries;
     Int32 reported = 0;
     const bool listRead = HostApi::GetLibraryList(&libraries, &reported) == NoError;
-    const OrthophotoTexture texture =
-        listRead ? CopyOrthophoto(libraries, package.orthophoto_location, package.project_name)
-                 : OrthophotoTexture{package.orthophoto_location, {}};
-    const UInt32 material = MakeOrthophotoMaterial(first.background_pen, texture);
+    UInt32 material = 0;
+    RunGuarded("Error while making the orthophoto material", [&] {
+        const OrthophotoTexture texture =
+            listRead ? CopyOrthophoto(libraries, package.orthophoto_location, package.project_name)
+                     : OrthophotoTexture{package.orthophoto_location, {}};
+        material = MakeOrthophotoMaterial(first.background_pen, texture);
+        return NoError;
+    });
 
     // 6, 7: the generated parts.
     Generation generation;

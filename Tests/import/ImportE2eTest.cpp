@@ -1,6 +1,7 @@
 // The Import command end to end: hostsim runs the add-on, a script plays the user, map packages
 // are crafted ZIP archives, and the import folder is the home's "Documents/Tibrova".
 #include "Hostsim.hpp"
+#include "Writer3ds.hpp"
 #include "ZipWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,29 @@ std::set<std::string> Outside(const fs::path& home) {
     return paths;
 }
 
+// A model the placement can measure and build from: a small grid of 4 x 4 vertices over 0..30.
+std::string RealModel() {
+    const auto bytes = PlacementTest::Write3ds(PlacementTest::GridTerrain(
+        4, 4, 0, 0, 10, [](double x, double y) { return 10 + 0.1 * x + 0.2 * y; }));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An outline around that grid.
+const char* const RealArea = R"({"type":"Polygon","coordinates":[[[0,0],[30,0],[30,30],[0,30],[0,0]]]})";
+
 // A package as the shop delivers it: models, the base map, the outline, the local origin and
-// the orthophoto.
-std::string Package(const std::vector<std::string>& models) {
+// the orthophoto. Models and outline are real (unless `real` is false), so that placing them
+// reports nothing.
+std::string Package(const std::vector<std::string>& models, bool real = true) {
     auto entries = ZipTest::Package(models);
+    for (auto& e : entries) {
+        if (!real)
+            break;
+        if (e.name.rfind("3D-modell/3ds/", 0) == 0 && e.name.back() != '/')
+            e.data = RealModel();
+        else if (e.name == "3D-modell/Area.json")
+            e.data = RealArea;
+    }
     entries.push_back(ZipTest::File("3D-modell/Lokalt nullpunkt.txt", "Latitude: 59.9\n"));
     entries.push_back(ZipTest::Folder("3D-modell/Ortofoto/"));
     entries.push_back(ZipTest::File("3D-modell/Ortofoto/Orto_scale1_X100_Y200.jpg", "jpg"));
@@ -303,7 +323,7 @@ TEST(ImportCommand, PathsWithQuotesDollarsSemicolonsAndBracketsUnpackAsAnyOther)
 
 TEST(ImportCommand, ATruncatedArchiveThatTheToolRefusesLeavesNoHalfProject) {
     Session s;
-    std::string bytes = Package({"Terreng.3ds", "Veg.3ds"});
+    std::string bytes = Package({"Terreng.3ds", "Veg.3ds"}, false);
     bytes[bytes.find("model Veg.3ds")] = 'M'; // its checksum no longer holds
     s.Write("Half.zip", bytes);
     const auto r = s.Run(
@@ -331,11 +351,21 @@ TEST(ImportCommand, UnreadableSettingsEndTheCommandBeforeAnyDialog) {
 TEST(ImportCommand, MemoryExhaustionAnywhereEndsTheCommandCleanly) {
     for (int n = 1; n <= 40; n += 3) {
         Session s;
-        s.Project("Oslo", {"3ds/Terreng.3ds", "Basiskart/Alle data.dxf"});
+        s.Project("Oslo", {"Basiskart/Alle data.dxf"});
+        s.Write("Documents/Tibrova/Oslo/3D-modell/3ds/Terreng.3ds", RealModel());
+        s.Write("Documents/Tibrova/Oslo/3D-modell/Area.json", RealArea);
         const auto r = s.Run("dialog 32501\nclick 14 1 1\nclick 1\ndialog 32508\nclick 1\n",
                              {"--fault", "MemoryManager::Allocate@" + std::to_string(n) + "=0"});
+        // The command's own reports name the exception; the placement reports a step that could
+        // not get its memory with that step's failure text, and goes on.
+        static const std::set<std::string> placementTexts = {
+            "Error in finding GSM location", "Error while setting global geolocation object",
+            "Error creating libpart", "Error creating mesh: Terrain"};
         for (const auto& report : r.Channel("report"))
-            EXPECT_NE(report.find("exception"), std::string::npos) << n << ": " << report;
+            EXPECT_TRUE(report.find("exception") != std::string::npos ||
+                        report.find("out of memory") != std::string::npos ||
+                        placementTexts.count(report) == 1)
+                << n << ": " << report;
     }
 }
 

@@ -1,0 +1,489 @@
+// The placement driver in the simulated host: one import of a small package, a second import into
+// the same project, selections without terrain or of only the drawing, packages without
+// orthophoto, projects without a library of kind 4, and the failure of every host call it makes.
+#include "InProcessHost.hpp"
+#include "Writer3ds.hpp"
+
+#include "AttributesModule.hpp"
+#include "ElementModule.hpp"
+#include "LibraryModule.hpp"
+#include "LibraryPartFile.hpp"
+#include "ShellModule.hpp"
+
+#include "placement/Placement.hpp"
+#include "placement/PlacementOrigin.hpp"
+
+#include "API/Codes.hpp"
+#include "GS/Memory.hpp"
+#include "PlatformControl/Control.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using PlacementTest::TestMesh;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+IO::Location Loc(const fs::path& p) {
+    return IO::Location(GS::UniString::FromUtf8(p.string()));
+}
+
+TestMesh Box(float x0, float y0, float z0, float x1, float y1, float z1) {
+    TestMesh m;
+    m.vertices = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z1}, {x0, y1, z1}};
+    m.faces = {{0, 1, 2}, {0, 2, 3}};
+    return m;
+}
+
+// A package as the Import command finds it: models, drawing, outline, local origin, orthophoto.
+struct Package {
+    fs::path root;
+    explicit Package(const fs::path& at, bool orthophoto = true) : root(at / "Oslo" / "3D-modell") {
+        fs::create_directories(root / "3ds");
+        PlacementTest::Write3dsFile((root / "3ds" / "Terreng.3ds").string(),
+                                    PlacementTest::GridTerrain(6, 6, 0, 0, 20, [](double x, double y) {
+                                        return 10 + 0.1 * x + 0.05 * y;
+                                    }));
+        PlacementTest::Write3dsFile((root / "3ds" / "Bygning.3ds").string(), {Box(20, 20, 12, 40, 30, 40)});
+        PlacementTest::Write3dsFile((root / "3ds" / "Veg.3ds").string(), {Box(0, 45, 10, 100, 50, 11)});
+        WriteAll(root / "Basiskart" / "Alle data.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+        WriteAll(root / "Area.json",
+                 R"({"type":"Polygon","coordinates":[[[0,0],[100,0],[100,100],[0,100],[0,0]]]})");
+        WriteAll(root / "Lokalt nullpunkt.txt",
+                 "Global lat: 59.9\nGlobal lon: 10.7\nGlobalt nullpunkt nord: 6643210.5\n"
+                 "Globalt nullpunkt \xC3\xB8st: 598765.25\nH\xC3\xB8ydesystem: NN2000\n"
+                 "Kartprojeksjon: UTM\nSone: 32\n");
+        if (orthophoto)
+            WriteAll(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg", "not really a JPEG");
+    }
+    fs::path Model(const char* name) const { return root / "3ds" / name; }
+    ImportPackageLocations Locations(bool withOrthophoto = true) const {
+        ImportPackageLocations p;
+        p.area_location = Loc(root / "Area.json");
+        if (withOrthophoto && fs::exists(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg"))
+            p.orthophoto_location = Loc(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg");
+        p.project_name = GS::UniString("Oslo");
+        p.local_origin_location = Loc(root / "Lokalt nullpunkt.txt");
+        return p;
+    }
+};
+
+// The host with the modules the placement calls, the add-on's folder with its GDL library, and the
+// items of one selection.
+class Import {
+public:
+    explicit Import(std::vector<std::string> sets = {}, bool orthophoto = true)
+        : host_({HostSim::ShellModule(), HostSim::AttributesModule(), HostSim::ElementModule(),
+                 HostSim::LibraryModule()},
+                std::move(sets)),
+          package_(host_.Home().Path() / "import", orthophoto) {
+        const fs::path addon = host_.Home().Path() / "addon";
+        fs::create_directories(addon);
+        fs::copy(fs::path(TIBROVA_BIN_DIR) / "TibrovaLib", addon / "TibrovaLib", fs::copy_options::recursive);
+        host_.Host().SetAddOnPath((addon / "TIBROVA_27_x64_int.apx").string());
+    }
+
+    TestSupport::InProcessHost& Host() { return host_; }
+    const Package& Pkg() const { return package_; }
+    const nlohmann::json& Doc() { return host_.Host().TheProject().Doc(); }
+    nlohmann::json& Area(const std::string& name) { return host_.Host().TheProject().Area(name); }
+
+    // Selects the given categories, measures and places them as the Import command does.
+    GSErrCode Run(const std::vector<import_category>& categories, bool orthophoto = true) {
+        items_.clear();
+        for (import_category c : categories) {
+            auto item = std::make_unique<import_file_item>();
+            item->category = c;
+            static const char* const names[] = {"Terreng.3ds",  "Bygning.3ds", "Veg.3ds",       "Gjerder.3ds",
+                                                "Objekter.3ds", "Vann.3ds",    "Vegetasjon.3ds"};
+            item->location = c == kCategoryDrawing2d ? Loc(package_.root / "Basiskart" / "Alle data.dxf")
+                                                     : Loc(package_.Model(names[c]));
+            item->pen = 3;
+            item->fill_type = 2;
+            item->fill_pen = 4;
+            item->background_pen = 2; // pen 2 is red
+            item->surface = 5;
+            item->layer = static_cast<UInt16>(c == kCategoryDrawing2d ? 9 : c + 2);
+            items_.push_back(std::move(item));
+        }
+        std::vector<import_file_item*> pointers;
+        for (auto& i : items_)
+            pointers.push_back(i.get());
+        const GSErrCode measured = SetPlacementOrigin(pointers.data(), static_cast<UInt32>(pointers.size()),
+                                                      package_.Locations(orthophoto));
+        if (measured != NoError)
+            return measured;
+        return PlaceImportedElements(pointers.data(), static_cast<UInt32>(pointers.size()),
+                                     package_.Locations(orthophoto));
+    }
+
+    std::vector<nlohmann::json> Elements(API::ElementType type) {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : Doc()["elements"])
+            if (e.value("type", 0) == static_cast<int>(type))
+                out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> Commands() {
+        std::vector<std::string> out;
+        for (const auto& c : Doc()["undo"])
+            out.push_back(c.value("title", std::string()));
+        return out;
+    }
+    fs::path ProjectLibrary() {
+        return fs::path(Doc()["libraries"]["list"][0]["location"].get<std::string>());
+    }
+    HostSim::StoredPart Part(const std::string& name) {
+        HostSim::StoredPart part;
+        std::string error;
+        EXPECT_TRUE(HostSim::ReadPartFile(ReadAll(ProjectLibrary() / "TIBROVA Library" / (name + ".libpart")),
+                                          &part, &error))
+            << name << ": " << error;
+        return part;
+    }
+
+private:
+    TestSupport::InProcessHost host_;
+    Package package_;
+    std::vector<std::unique_ptr<import_file_item>> items_;
+};
+
+const std::string Lib = "TIBROVA Library";
+
+std::string Eol(const std::string& s) {
+    return s + GS::EOL;
+}
+
+std::vector<nlohmann::json> Materials(Import& im) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : im.Doc()["attributes"]["surfaces"])
+        if (e.value("name", std::string()) == "Tibrova_Ortophoto")
+            out.push_back(e);
+    return out;
+}
+
+std::map<std::string, nlohmann::json> Objects(Import& im) {
+    std::map<std::string, nlohmann::json> out;
+    for (const auto& e : im.Elements(API::ElementType::Object))
+        out[e.value("part", std::string())] = e;
+    return out;
+}
+
+double Param(const nlohmann::json& object, const std::string& name) {
+    for (const auto& p : object["object"]["params"])
+        if (p.value("name", std::string()) == name)
+            return p.value("value", -1.0);
+    return -1.0;
+}
+
+TEST(PlacementDriver, OneImportOfASmallPackage) {
+    Import im;
+    ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads, kCategoryDrawing2d}), NoError);
+    EXPECT_TRUE(im.Host().Reports().empty()) << im.Host().Reports()[0];
+    // The drawing's own command comes after these (the 2D placement's tests follow it further).
+    const auto commands = im.Commands();
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 3),
+              (std::vector<std::string>{"Placing TIBROVA Geocoordinate", "Placing TIBROVA elements",
+                                        "Placing TIBROVA mesh elements"}));
+    for (std::size_t i = 3; i < commands.size(); ++i)
+        EXPECT_EQ(commands[i], "Placing TIBROVA elements");
+
+    // The parts of the 3DS categories, the terrain's too, and the georeference part.
+    for (const char* name : {"Oslo_Terreng", "Oslo_Bygning", "Oslo_Veg"})
+        EXPECT_TRUE(im.Part(name).finished) << name;
+    const HostSim::StoredPart xyz = im.Part("Tibrova_XYZ");
+    ASSERT_EQ(xyz.sections.size(), 1u);
+    EXPECT_EQ(xyz.sections[0].type, 0x31445343u);
+    EXPECT_EQ(xyz.sections[0].bytes,
+              Eol("Tibrova_X = 598765.250000") + Eol("Tibrova_Y = 6643210.500000") +
+                  Eol("Tibrova_Z = 0.000000") + Eol("Vertical_Datum=\"NN2000\"") +
+                  Eol("Map_Projection=\"UTM\"") + Eol("Map_Zone=\"32\"") +
+                  Eol("end Tibrova_X, Tibrova_Y, Tibrova_Z, Vertical_Datum, Map_Projection, Map_Zone"));
+
+    // One object per placed category at its z offset and layer, the geocoordinate at the lowest z.
+    auto objects = Objects(im);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects["Oslo_Bygning"]["object"]["level"], 0.0);
+    EXPECT_EQ(objects["Oslo_Bygning"]["layer"], 3);
+    EXPECT_EQ(objects["Oslo_Bygning"]["object"]["useOwnPens"], 1);
+    EXPECT_EQ(objects["Oslo_Veg"]["object"]["level"], 0.1);
+    EXPECT_EQ(objects["Oslo_Veg"]["layer"], 4);
+    const auto& geo = objects["Tibrova_Geocoordinate"];
+    EXPECT_EQ(geo["command"], "Placing TIBROVA Geocoordinate");
+    EXPECT_EQ(geo["object"]["level"], 10.0);
+    EXPECT_EQ(geo["layer"], 2); // the first item's
+    EXPECT_EQ(geo["object"]["useOwnPens"], 0);
+    EXPECT_EQ(Param(geo, "bGeodeticData"), 1.0);
+    EXPECT_EQ(objects.count("Oslo_Terreng"), 0u);
+
+    // The orthophoto's copy, registered, and its material on the terrain mesh.
+    const fs::path copy = im.ProjectLibrary() / Lib / "Tibrova_Ortofoto_Oslo.jpg";
+    EXPECT_EQ(ReadAll(copy), "not really a JPEG");
+    EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / "Ortofoto_scale_x1250mm_y2500mm.jpg"));
+    bool registered = false;
+    for (const auto& p : im.Doc()["libraries"]["parts"])
+        registered =
+            registered || (p.value("file", std::string()) == copy.string() && p.value("type", 0) == 11);
+    EXPECT_TRUE(registered);
+    const auto materials = Materials(im);
+    ASSERT_EQ(materials.size(), 1u);
+    const auto& m = materials[0];
+    EXPECT_EQ(m["texture"]["xSize"], 1.25);
+    EXPECT_EQ(m["texture"]["ySize"], 2.5);
+    EXPECT_EQ(m["texture"]["status"], 0x1000);
+    EXPECT_EQ(m["texture"]["file"], copy.string());
+    EXPECT_EQ(m["surfaceColour"],
+              nlohmann::json::array({1.0, 0.0, 0.0})); // pen 2, the first item's background
+    EXPECT_EQ(m["percents"][0], 70);
+    EXPECT_EQ(m["cutFill"], 2);
+    EXPECT_EQ(m["cutFillPen"], 5);
+    const auto meshes = im.Elements(API::ElementType::Mesh);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]["mesh"]["material"], m["index"]);
+    EXPECT_EQ(meshes[0]["layer"], 2);
+    EXPECT_TRUE(im.Host().MemoryProblems().empty());
+    EXPECT_EQ(im.Host().Host().Faults(), 0);
+}
+
+TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
+    Import im;
+    ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses}), NoError);
+    const std::string before = ReadAll(im.ProjectLibrary() / Lib / "Oslo_Bygning.libpart");
+    ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses}), NoError);
+    EXPECT_TRUE(im.Host().Reports().empty()) << im.Host().Reports()[0];
+    int added = 0;
+    for (const auto& h : im.Doc()["libraries"]["history"])
+        added += h.get<std::string>().rfind("add ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(added, 1); // "TibrovaLib" is added once
+    const auto materials = Materials(im);
+    ASSERT_EQ(materials.size(), 1u);
+    const auto meshes = im.Elements(API::ElementType::Mesh);
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[1]["mesh"]["material"], materials[0]["index"]);
+    EXPECT_NE(meshes[1]["mesh"]["material"], 0);
+    EXPECT_EQ(ReadAll(im.ProjectLibrary() / Lib / "Oslo_Bygning.libpart"), before); // written again, the same
+    EXPECT_EQ(Objects(im).size(), 2u); // by part name: each import places its own objects
+    EXPECT_EQ(im.Elements(API::ElementType::Object).size(), 4u);
+}
+
+TEST(PlacementDriver, SelectionsWithoutTerrainAndOfOnlyTheDrawing) {
+    {
+        Import im;
+        ASSERT_EQ(im.Run({kCategoryHouses, kCategoryRoads}), NoError);
+        EXPECT_EQ(im.Commands(),
+                  (std::vector<std::string>{"Placing TIBROVA Geocoordinate", "Placing TIBROVA elements"}));
+        EXPECT_TRUE(im.Elements(API::ElementType::Mesh).empty());
+        EXPECT_EQ(Objects(im).size(), 3u);
+    }
+    {
+        Import im;
+        ASSERT_EQ(im.Run({kCategoryDrawing2d}), NoError);
+        const auto commands = im.Commands();
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_EQ(commands[0], "Placing TIBROVA Geocoordinate");
+        EXPECT_EQ(commands[1], "Placing TIBROVA elements"); // run with nothing to place
+        EXPECT_LE(commands.size(), 3u);
+        EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / "Oslo_Terreng.libpart"));
+        EXPECT_EQ(Materials(im).size(), 1u);
+        const auto objects = Objects(im);
+        ASSERT_EQ(objects.size(), 1u);
+        // Nothing gave the box a height: the geocoordinate stands at 0, not at an empty box's bound.
+        EXPECT_EQ(objects.at("Tibrova_Geocoordinate")["object"]["level"], 0.0);
+        EXPECT_TRUE(im.Host().Reports().empty()) << im.Host().Reports()[0];
+    }
+}
+
+TEST(PlacementDriver, WithoutOrthophotoOrWithoutAProjectLibrary) {
+    {
+        Import im({}, false);
+        ASSERT_EQ(im.Run({kCategoryTerrain}, false), NoError);
+        const auto materials = Materials(im);
+        ASSERT_EQ(materials.size(), 1u);
+        EXPECT_EQ(materials[0]["texture"]["file"], "");
+        EXPECT_EQ(materials[0]["texture"]["xSize"], 0.0);
+        EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / "Tibrova_Ortofoto_Oslo.jpg"));
+        EXPECT_EQ(im.Elements(API::ElementType::Mesh).at(0)["mesh"]["material"], materials[0]["index"]);
+    }
+    {
+        Import im;
+        im.Area("libraries")["list"][0]["kind"] = 1; // no library of kind 4
+        ASSERT_EQ(im.Run({kCategoryTerrain}), NoError);
+        const auto materials = Materials(im);
+        ASSERT_EQ(materials.size(), 1u);
+        EXPECT_EQ(materials[0]["texture"]["file"], im.Pkg().Locations().orthophoto_location.NativePath());
+        EXPECT_EQ(materials[0]["texture"]["xSize"], 0.0);
+        EXPECT_EQ(materials[0]["texture"]["ySize"], 0.0);
+        EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / "Tibrova_Ortofoto_Oslo.jpg"));
+    }
+}
+
+TEST(PlacementDriver, TheOrthophotosCopy) {
+    {
+        // The last library of kind 4 has no "TIBROVA Library" yet: it is made.
+        Import im;
+        const fs::path second = im.Host().Home().Path() / "SecondLibrary";
+        fs::create_directories(second);
+        im.Area("libraries")["list"].push_back({{"location", second.string()}, {"kind", 4}});
+        ASSERT_EQ(im.Run({kCategoryTerrain}), NoError);
+        EXPECT_TRUE(fs::exists(second / Lib / "Tibrova_Ortofoto_Oslo.jpg"));
+        EXPECT_EQ(Materials(im).at(0)["texture"]["file"],
+                  (second / Lib / "Tibrova_Ortofoto_Oslo.jpg").string());
+    }
+    {
+        // A copy of an earlier import is replaced.
+        Import im;
+        WriteAll(im.ProjectLibrary() / Lib / "Tibrova_Ortofoto_Oslo.jpg", "older picture");
+        ASSERT_EQ(im.Run({kCategoryTerrain}), NoError);
+        EXPECT_EQ(ReadAll(im.ProjectLibrary() / Lib / "Tibrova_Ortofoto_Oslo.jpg"), "not really a JPEG");
+    }
+    {
+        // A rename that fails leaves the package's orthophoto on the material; nothing is registered.
+        Import im;
+        PlatformControl::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(PlatformControl::ParseFault("FileSystem::Move=0x81010401", &rule, &error)) << error;
+        PlatformControl::AddFault(rule);
+        ASSERT_EQ(im.Run({kCategoryTerrain}), NoError);
+        EXPECT_EQ(Materials(im).at(0)["texture"]["file"],
+                  im.Pkg().Locations().orthophoto_location.NativePath());
+        for (const auto& p : im.Doc()["libraries"]["parts"])
+            EXPECT_NE(p.value("type", 0), 11);
+    }
+}
+
+TEST(PlacementDriver, TheGeocoordinatePart) {
+    {
+        Import im;
+        fs::remove_all(im.Host().Home().Path() / "addon" / "TibrovaLib");
+        ASSERT_EQ(im.Run({kCategoryHouses}), NoError);
+        const auto& reports = im.Host().Reports();
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), "Tibrova GDL library could not be loaded"), 1);
+        EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                             "Error while getting parameters of TIBROVA Geocoordinate: " +
+                                 std::to_string(API::APIERR_BADINDEX)),
+                  1);
+        EXPECT_EQ(Objects(im).count("Oslo_Bygning"), 1u); // the import goes on
+    }
+    {
+        Import im;
+        const fs::path part =
+            im.Host().Home().Path() / "addon" / "TibrovaLib" / "Tibrova_Geocoordinate.libpart";
+        std::string text = ReadAll(part);
+        const std::string param =
+            "param \"bGeodeticData\" type 13 kind 0 flags 1 description \"Show Geodetic Data\" value 0\n";
+        ASSERT_NE(text.find(param), std::string::npos);
+        text.replace(text.find("parameters 4"), 12, "parameters 5");
+        text.insert(text.find("end parameters"), param);
+        WriteAll(part, text);
+        ASSERT_EQ(im.Run({kCategoryHouses}), NoError);
+        int ones = 0;
+        const auto objects = Objects(im);
+        for (const auto& p : objects.at("Tibrova_Geocoordinate")["object"]["params"])
+            ones += p.value("name", std::string()) == "bGeodeticData" && p.value("value", 0.0) == 1.0 ? 1 : 0;
+        EXPECT_EQ(ones, 2);
+    }
+}
+
+GSErrCode ThrowingCreate(API::HostToken, API::ElementRecord*, API::ElementMemo*) {
+    throw std::bad_alloc();
+}
+
+TEST(PlacementDriver, NoExceptionLeavesAnUndoableBody) {
+    Import im;
+    im.Host().SetSlot(API::Slot::ElementCreate, reinterpret_cast<API::FuncPtr>(&ThrowingCreate));
+    EXPECT_EQ(im.Run({kCategoryHouses}), API::APIERR_MEMFULL);
+    const auto& reports = im.Host().Reports();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "Placing TIBROVA Geocoordinate: out of memory"), 1);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "Placing TIBROVA elements: out of memory"), 1);
+    EXPECT_EQ(im.Host().Host().Faults(), 0);
+    for (const auto& u : im.Doc()["undo"])
+        EXPECT_NE(u.value("result", 0), API::APIERR_COMMANDFAILED);
+}
+
+GSErrCode ThrowingPen(API::HostToken, API::PenRecord*) {
+    throw std::runtime_error("pen table damaged");
+}
+
+TEST(PlacementDriver, AStepThatThrowsIsReportedAndTheImportGoesOn) {
+    Import im;
+    im.Host().SetSlot(API::Slot::PenGet, reinterpret_cast<API::FuncPtr>(&ThrowingPen));
+    EXPECT_EQ(im.Run({kCategoryTerrain, kCategoryHouses}), NoError);
+    EXPECT_EQ(im.Host().Reports(),
+              (std::vector<std::string>{"Error while making the orthophoto material: pen table damaged"}));
+    const auto meshes = im.Elements(API::ElementType::Mesh);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]["mesh"]["material"], 1); // the mesh's own, never 0
+    EXPECT_EQ(Objects(im).size(), 2u);
+}
+
+// Each host call the placement makes fails once; the import reports what the Parts report and goes on.
+TEST(PlacementDriver, EveryHostCallMayFail) {
+    const struct {
+        const char* rule;
+        std::string report; // empty: nothing is reported
+        bool mesh;          // the terrain mesh is still made
+    } cases[] = {
+        {"LibraryAdd=0x81060001", "Tibrova GDL library could not be loaded", true},
+        {"LibPartSearch=0x81060067",
+         "Error while getting parameters of TIBROVA Geocoordinate: " + std::to_string(API::APIERR_BADINDEX),
+         true},
+        {"ElementGetDefaults@1=0x81060001",
+         "Error while getting default settings of TIBROVA Geocoordinate: " +
+             std::to_string(API::APIERR_GENERAL),
+         true},
+        {"ElementGetDefaults@2=0x81060001",
+         "Error while getting default settings of TIBROVA geometries: " + std::to_string(API::APIERR_GENERAL),
+         true},
+        {"LibPartGetParams@2=0x81060066",
+         "Error while getting parameters of TIBROVA geometries: " + std::to_string(API::APIERR_BADINDEX),
+         true},
+        {"ElementCreate@1=0x81060001",
+         "Error while placing TIBROVA Geocoordinate: " + std::to_string(API::APIERR_GENERAL), true},
+        {"ElementCreate@2=0x81060001",
+         "Error while placing TIBROVA geometries: " + std::to_string(API::APIERR_GENERAL), true},
+        {"CopyFiles=0x81010401", "", true},
+        {"LibPartRegister=0x81060001", "", true},
+        {"PenGet=0x81060066", "", true},
+        {"AttrCreate=0x81060001", "", true},
+        {"AttrGetByName=0x81060067", "", true},
+        {"StoryList=0x81060001", "", true},
+        {"LibraryListSet=0x81060001", "", true},
+        {"UndoableCommand@3=0x81060001", "Error creating mesh: Terrain", false},
+    };
+    for (const auto& c : cases) {
+        Import im;
+        im.Host().FailCall(c.rule);
+        im.Run({kCategoryTerrain, kCategoryHouses});
+        const auto& reports = im.Host().Reports();
+        if (c.report.empty())
+            EXPECT_TRUE(reports.empty()) << c.rule << ": " << reports[0];
+        else
+            EXPECT_EQ(std::count(reports.begin(), reports.end(), c.report), 1) << c.rule;
+        EXPECT_EQ(!im.Elements(API::ElementType::Mesh).empty(), c.mesh) << c.rule;
+        EXPECT_TRUE(im.Host().MemoryProblems().empty()) << c.rule;
+        EXPECT_NE(Materials(im).empty() ? 1 : 0, 2) << c.rule;
+    }
+}
+
+} // namespace
