@@ -96,10 +96,13 @@ bool WriteScene(const Scene& scene, const std::string& dir, std::string* error) 
         Text t(mtl.f);
         for (std::size_t i = 0; i < scene.materials.size(); ++i) {
             const SceneMaterial& m = scene.materials[i];
+            const bool textured = !m.texture.empty() && !copied[m.texture].empty();
+            // A viewer multiplies the picture by the colour: a textured surface shows its picture as it is.
+            const std::array<double, 3> kd = textured ? std::array<double, 3>{1.0, 1.0, 1.0} : m.colour;
             t << "newmtl " << MaterialName(m, i) << "\n";
-            t << "Kd " << m.colour[0] << " " << m.colour[1] << " " << m.colour[2] << "\n";
+            t << "Kd " << kd[0] << " " << kd[1] << " " << kd[2] << "\n";
             t << "Ka " << m.colour[0] * 0.3 << " " << m.colour[1] * 0.3 << " " << m.colour[2] * 0.3 << "\n";
-            if (!m.texture.empty() && !copied[m.texture].empty())
+            if (textured)
                 t << "map_Kd " << copied[m.texture] << "\n";
             t << "\n";
         }

@@ -51,7 +51,8 @@ TEST(SceneFileTest, TexturedTerrainAndColouredBodyWithGlobalVertexNumbers) {
               (std::vector<std::string>{"usemtl m0_Tibrova_Ortophoto", "usemtl m1_Tak"}));
     EXPECT_EQ(Lines(mtl, "map_Kd "), std::vector<std::string>{"map_Kd texture-1.jpg"});
     EXPECT_EQ(Read(dir / "out" / "texture-1.jpg"), "jpg");
-    EXPECT_EQ(Lines(mtl, "Kd ")[1], "Kd 0.3000 0.1000 0.1000");
+    EXPECT_EQ(Lines(mtl, "Kd "),
+              (std::vector<std::string>{"Kd 1.0000 1.0000 1.0000", "Kd 0.3000 0.1000 0.1000"}));
     fs::remove_all(dir);
 }
 
