@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
         std::uint64_t unpacked;
         double parse;
         ImportRun run;
+        std::map<std::string, std::uint64_t> files; // bytes of each file of "3D-modell", by name
     };
     std::vector<SizeResult> results;
     fs::create_directories(work);
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
         }
         std::vector<Step> steps;
         std::uint64_t unpacked = 0;
+        std::map<std::string, std::uint64_t> files;
         for (int run = 0; run < runs; ++run) {
             const fs::path into = work / (size + "-unpacked");
             fs::remove_all(into);
@@ -319,6 +321,10 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "cannot unpack %s\n", zip_path.c_str());
             });
             unpacked = folder_bytes(into);
+            files.clear();
+            for (const auto& e : fs::recursive_directory_iterator(into))
+                if (e.is_regular_file())
+                    files[e.path().filename().string()] = e.file_size();
             read_and_parse(steps, into / "3D-modell");
         }
         double parse_total = 0;
@@ -366,16 +372,38 @@ int main(int argc, char** argv) {
                     static_cast<double>(med.peak_kb) / 1024.0,
                     unpacked > 0 ? static_cast<double>(med.peak_kb) * 1024.0 / static_cast<double>(unpacked)
                                  : 0.0);
-        results.push_back({size, unpacked, parse_total, med});
+        results.push_back({size, unpacked, parse_total, med, files});
     }
-    // Growth from each size to the next: no step more than 1.3 times as fast as the package.
+    // Growth from each size to the next: no step more than 1.3 times as fast as its input, the files
+    // it reads (a part: its model; the objects: the six placed models; the terrain: the terrain,
+    // road and water models; the 2D placement: the base map; the rest: the whole package).
+    auto input_of = [](const SizeResult& r, const std::string& step) -> double {
+        auto bytes = [&](std::initializer_list<const char*> names) {
+            std::uint64_t n = 0;
+            for (const char* name : names)
+                n += r.files.count(name) ? r.files.at(name) : 0;
+            return static_cast<double>(n);
+        };
+        if (step == "Terreng" || step == "Bygning" || step == "Veg" || step == "Gjerder" ||
+            step == "Objekter" || step == "Vann" || step == "Vegetasjon")
+            return static_cast<double>(r.files.count(step + ".3ds") ? r.files.at(step + ".3ds") : 0);
+        if (step == "objects")
+            return bytes(
+                {"Bygning.3ds", "Veg.3ds", "Gjerder.3ds", "Objekter.3ds", "Vann.3ds", "Vegetasjon.3ds"});
+        if (step == "terrain generation + mesh")
+            return bytes({"Terreng.3ds", "Veg.3ds", "Vann.3ds"});
+        if (step == "2D placement")
+            return bytes({"Alle data.dxf"});
+        return static_cast<double>(r.unpacked);
+    };
     for (std::size_t k = 1; k < results.size(); ++k) {
         const SizeResult& a = results[k - 1];
         const SizeResult& b = results[k];
-        const double input =
-            static_cast<double>(b.unpacked) / static_cast<double>(std::max<std::uint64_t>(1, a.unpacked));
-        std::printf("\n%s -> %s: the package grows %.1f times; step time ratios (target at most %.1f):\n",
-                    a.size.c_str(), b.size.c_str(), input, 1.3 * input);
+        std::printf(
+            "\n%s -> %s: the package grows %.1f times; per step its time ratio, its input's ratio and "
+            "time ratio / input ratio (target at most 1.3):\n",
+            a.size.c_str(), b.size.c_str(),
+            static_cast<double>(b.unpacked) / static_cast<double>(std::max<std::uint64_t>(1, a.unpacked)));
         for (const ImportStep& s : b.run.steps) {
             const std::string generic =
                 s.name.rfind("part ", 0) == 0 ? s.name.substr(s.name.find('_') + 1) : s.name;
@@ -385,8 +413,11 @@ int main(int argc, char** argv) {
                 if (other != generic)
                     continue;
                 const double ratio = r.seconds > 0 ? s.seconds / r.seconds : 0.0;
-                std::printf("  %-44s %9.1f %s\n", generic.c_str(), ratio,
-                            ratio <= 1.3 * input ? "" : "(above)");
+                const double in_a = input_of(a, generic), in_b = input_of(b, generic);
+                const double input = in_a > 0 ? in_b / in_a : 0.0;
+                const double growth = input > 0 ? ratio / input : 0.0;
+                std::printf("  %-32s %9.1f %9.1f %9.2f %s\n", generic.c_str(), ratio, input, growth,
+                            growth <= 1.3 ? "" : "(above)");
             }
         }
         std::printf(
