@@ -200,6 +200,24 @@ TEST_P(SampleImport, TheGeographicLocationComesFromTheLocalOriginFile) {
     }
 }
 
+TEST(SampleImportCommand, AUsersScriptAnswersInsteadAndAMissingPackageIsRefused) {
+    TempDir home;
+    // The user cancels the Import Map dialog: nothing is unpacked or placed, and no script is made.
+    TestSupport::WriteFile((home.Path() / "cancel.txt").string(), "dialog 32501/32521\ncancel\n");
+    const auto r = TestSupport::RunHostsim(home, {"--script", (home.Path() / "cancel.txt").string(),
+                                                  TestSupport::AddOn(), "import", SAMPLE_PACKAGE});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.LogHas("dialog: script errors 0")) << r.log;
+    EXPECT_FALSE(fs::exists(home.Path() / "import-script.txt"));
+    EXPECT_FALSE(fs::exists(home.Path() / "Documents/Tibrova/sample"));
+    EXPECT_NE(r.out.find("objects: 0\n"), std::string::npos) << r.out;
+    // A package that does not exist stops hostsim before the add-on is loaded.
+    const auto missing =
+        TestSupport::RunHostsim(home, {TestSupport::AddOn(), "import", (home.Path() / "none.zip").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, SampleImport, ::testing::Values(27, 26),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return "Host" + std::to_string(i.param);
