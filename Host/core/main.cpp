@@ -2,6 +2,7 @@
 #include "AttributesModule.hpp"
 #include "DialogModule.hpp"
 #include "ElementModule.hpp"
+#include "GeoModule.hpp"
 #include "Host.hpp"
 #include "LibraryModule.hpp"
 #include "SceneModule.hpp"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
         o.project = o.home + "/project.json";
     // The order gives the order of installation and of the parts of `show`.
     HostSim::Host host(o, {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
-                           HostSim::LibraryModule(), HostSim::ShellModule(), HostSim::SceneModule()});
+                           HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule(),
+                           HostSim::SceneModule()});
     return host.Run();
 }

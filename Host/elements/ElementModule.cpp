@@ -1,5 +1,6 @@
 #include "ElementModule.hpp"
 
+#include "Element2d.hpp"
 #include "ElementKinds.hpp"
 #include "ElementMesh.hpp"
 #include "ElementObject.hpp"
@@ -254,6 +255,7 @@ void AfterRun(Host& h) {
 
 void Show(Host& h, std::FILE* out) {
     ShowElements(h, out);
+    Show2dCounts(h, out);
     WriteMeshFiles(h);
     WritePlanPicture(h);
 }

@@ -88,7 +88,8 @@ TEST(ElementSlots, RecordsThatDoNotFitTheirHandlesAreRefused) {
         {"level line ending beyond the level vertices",
          [](SquareMesh& m) { At<Int32>(m.memo.levelLineEnds)[0] = 2; }, API::APIERR_BADPARS},
         {"no height handle", [](SquareMesh& m) { BMKillHandle(&m.memo.meshPolyZ); }, API::APIERR_BADPARS},
-        {"not a mesh", [](SquareMesh& m) { m.element.header.type = API::ElementType::Text; },
+        {"a kind the host does not know",
+         [](SquareMesh& m) { m.element.header.type = static_cast<API::ElementType>(99); },
          API::APIERR_BADELEMENTTYPE},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "API/Slots.hpp"
 
+#include <cstddef>
 #include <type_traits>
 
 // The host's 2D point; also the 16-byte entry of coordinate handles.
@@ -76,12 +77,81 @@ struct ObjectPart {
     UInt8 reserved[5];
 };
 
+// A point of an element record: plain data like the records themselves.
+struct PlanCoord {
+    double x;
+    double y;
+};
+
+// A line in plan from `begin` to `end`.
+struct LinePart {
+    UInt16 pen;
+    UInt16 reserved0;
+    Int32 lineType; // attribute index
+    PlanCoord begin;
+    PlanCoord end;
+};
+
+// A polyline in plan. Its points lie in the memo's coordinate list from entry 1 on (a closed
+// polyline repeats its first point last); `partCount` parts end at the memo's part-end entries
+// (entry 0 is 0, entry k the last point of part k) and `arcCount` arc records bend some of its
+// segments.
+struct PolylinePart {
+    UInt16 pen;
+    UInt16 reserved0;
+    Int32 lineType; // attribute index
+    Int32 pointCount;
+    Int32 partCount;
+    Int32 arcCount;
+    Int32 reserved1;
+};
+
+// A circle in plan.
+struct CirclePart {
+    UInt16 pen;
+    UInt16 reserved0;
+    Int32 lineType; // attribute index
+    PlanCoord centre;
+    double radius;
+};
+
+// An arc in plan: counter-clockwise from `beginAngle` to `endAngle` (radians).
+struct ArcPart {
+    UInt16 pen;
+    UInt16 reserved0;
+    Int32 lineType; // attribute index
+    PlanCoord centre;
+    double radius;
+    double beginAngle;
+    double endAngle;
+};
+
+// A text in plan, anchored at `anchor`. Its content lies in the memo's text handle: 8-bit bytes
+// ended by a zero byte when `plainContent` is 1, in the character code `contentCharCode` (1 the
+// host's own 8-bit code).
+struct TextPart {
+    UInt16 pen;
+    UInt16 reserved0;
+    Int32 font;    // index of the font
+    double height; // of the letters, in millimetres on paper
+    double angle;  // radians
+    PlanCoord anchor;
+    UInt8 plainContent;
+    UInt8 reserved1[3];
+    Int32 contentCharCode;
+};
+
 // The element record: the header and the part of its kind.
 struct ElementRecord {
     ElementHeader header;
     union {
         MeshPart mesh;
         ObjectPart object;
+        LinePart line;
+        PolylinePart polyline;
+        CirclePart circle;
+        ArcPart arc;
+        TextPart text;
         UInt8 reserved[256]; // room for the other kinds
     };
 };
@@ -98,8 +168,8 @@ struct MeshLevelVertex {
 // Handles of an element's variable data; each belongs to the memo until the memo release.
 // Coordinate handles hold API_Coord entries from entry 1 on; contour ends hold Int32.
 struct ElementMemo {
-    GSHandle coords;        // API_Coord
-    GSHandle contourEnds;   // Int32
+    GSHandle coords;        // API_Coord (meshes, polylines)
+    GSHandle contourEnds;   // Int32 (meshes' contour ends, polylines' part ends)
     GSHandle arcs;          // 16-byte arc records
     GSHandle vertexIds;     // fourth polygon handle: Int32 identifier per outline vertex
     GSHandle meshPolyZ;     // double per outline vertex, from entry 1 on
@@ -107,7 +177,7 @@ struct ElementMemo {
     GSHandle levelLineEnds; // Int32, 1-based vertex number of each line's last vertex
     GSHandle params;        // object parameters: ParamRecord entries (LibraryRecords.hpp); their array
                             // handles belong to the memo as well
-    GSHandle textContent;   // text bytes
+    GSHandle textContent;   // text bytes, the terminating zero included
     GSHandle reserved[7];
 };
 
@@ -141,6 +211,7 @@ struct StoryInfo {
 
 static_assert(sizeof(API_Coord) == 16);
 static_assert(sizeof(MeshLevelVertex) == 32);
+static_assert(offsetof(TextPart, contentCharCode) == offsetof(TextPart, plainContent) + 4);
 static_assert(std::is_trivially_copyable_v<ElementRecord>);
 static_assert(std::is_trivially_copyable_v<ElementMemo>);
 static_assert(std::is_trivially_copyable_v<PolygonRecord>);

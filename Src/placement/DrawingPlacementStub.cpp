@@ -1,4 +1,0 @@
-// Stand-in until the 2D drawing placement is built: nothing is placed.
-#include "placement/DrawingPlacement.hpp"
-
-void PlaceDxfDrawing(IO::Location, UInt16) {}
