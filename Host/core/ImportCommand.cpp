@@ -235,7 +235,7 @@ void Host::PrintImportSummary(const nlohmann::json& before, std::FILE* out) {
                      names.c_str());
     }
     // The geographic location, as the project keeps it.
-    for (const char* area : {"geolocation", "geoLocation", "location"}) {
+    for (const char* area : {"geo"}) {
         const auto& g = Sub(after, area);
         if (g.is_object()) {
             std::fprintf(out, "geographic location: %s%s\n", g.dump().c_str(),

@@ -91,22 +91,23 @@ const std::string kParse = "Error while parsing 3DS File (";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadPackages,
-    ::testing::Values(BadPackage{"not-zip", {"unpack", "not-zip.zip"}, 0, 0},
-                      BadPackage{"truncated-zip", {"unpack", "truncated-zip.zip"}, 0, 0},
-                      BadPackage{"empty-zip", {"empty-zip.zip) holds no \"3D-modell\" folder"}, 0, 0},
-                      BadPackage{"no-top-folder", {"no-top-folder.zip) holds no \"3D-modell\" folder"}, 0, 0},
-                      // Only the base map remains: the geocoordinate is placed, no part and no mesh.
-                      BadPackage{"missing-3ds", {"missing-3ds.zip) holds no \"3D-modell/3ds\" folder"}, 1, 0},
-                      BadPackage{"garbage-terrain", {"Terreng.3ds) holds no meshes"}, 7, -1},
-                      BadPackage{"truncated-terrain", {kParse, "3ds/Terreng.3ds)"}, 7, 0},
-                      // The houses' part cannot be read, so its object is not placed; the rest is.
-                      BadPackage{"truncated-houses", {kParse, "3ds/Bygning.3ds)"}, 6, 1},
-                      BadPackage{"garbage-area", {"area file", "Error creating mesh: Terrain"}, 7, 0},
-                      BadPackage{"garbage-basemap", {}, 7, 1},
-                      // The add-on never decodes the picture; it is copied and named as the texture.
-                      BadPackage{"garbage-orthophoto", {}, 7, 1},
-                      // A local-origin file without any key sets nothing and asks nothing.
-                      BadPackage{"garbage-origin", {}, 7, 1}),
+    ::testing::Values(
+        BadPackage{"not-zip", {"unpack", "not-zip.zip"}, 0, 0},
+        BadPackage{"truncated-zip", {"unpack", "truncated-zip.zip"}, 0, 0},
+        BadPackage{"empty-zip", {"empty-zip.zip) holds no \"3D-modell\" folder"}, 0, 0},
+        BadPackage{"no-top-folder", {"no-top-folder.zip) holds no \"3D-modell\" folder"}, 0, 0},
+        // Only the base map remains: the geocoordinate is placed, no part and no mesh.
+        BadPackage{"missing-3ds", {"missing-3ds.zip) holds no \"3D-modell/3ds\" folder"}, 1, 0},
+        BadPackage{"garbage-terrain", {"Terreng.3ds) holds no meshes"}, 7, -1},
+        BadPackage{"truncated-terrain", {kParse, "3ds/Terreng.3ds)"}, 7, 0},
+        // The houses' part cannot be read, so its object is not placed; the rest is.
+        BadPackage{"truncated-houses", {kParse, "3ds/Bygning.3ds)"}, 6, 1},
+        BadPackage{"garbage-area", {"area file", "Error creating mesh: Terrain"}, 7, 0},
+        BadPackage{"garbage-basemap", {"Error while reading DXF File (", "Basiskart/Alle data.dxf)"}, 7, 1},
+        // The add-on never decodes the picture; it is copied and named as the texture.
+        BadPackage{"garbage-orthophoto", {}, 7, 1},
+        // A local-origin file without any key sets nothing and asks nothing.
+        BadPackage{"garbage-origin", {}, 7, 1}),
     [](const ::testing::TestParamInfo<BadPackage>& i) {
         std::string name;
         for (const char* c = i.param.kind; *c != '\0'; ++c)

@@ -134,8 +134,7 @@ TEST_P(SampleImport, TheProjectHoldsWhatThePackageHolds) {
     }
 }
 
-// What the base map and the local origin give: only when the add-on places drawings and sets the
-// geographic location (the undoable commands and the project's area tell).
+// What the base map and the local origin give.
 TEST_P(SampleImport, TheBaseMapByLayerAndKindAndTheUndoableCommandsInOrder) {
     TempDir home;
     const Imported r = Import(GetParam(), home);
@@ -143,8 +142,6 @@ TEST_P(SampleImport, TheBaseMapByLayerAndKindAndTheUndoableCommandsInOrder) {
     std::vector<std::string> titles;
     for (const auto& u : r.project.at("undo"))
         titles.push_back(u.value("title", std::string()));
-    if (titles.size() < 4)
-        GTEST_SKIP() << "this build places no base map";
     EXPECT_EQ(titles,
               (std::vector<std::string>{"Placing TIBROVA Geocoordinate", "Placing TIBROVA elements",
                                         "Placing TIBROVA mesh elements", "Placing TIBROVA elements"}));
@@ -180,24 +177,35 @@ TEST_P(SampleImport, TheGeographicLocationComesFromTheLocalOriginFile) {
     TempDir home;
     const Imported r = Import(GetParam(), home);
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    json location;
-    for (const char* area : {"geolocation", "geoLocation", "location"})
-        if (r.project.contains(area))
-            location = r.project.at(area);
-    if (!location.is_object())
-        GTEST_SKIP() << "this build sets no geographic location";
+    ASSERT_TRUE(r.project.contains("geo")) << r.run.out;
+    const json& geo = r.project.at("geo");
     const json& origin = r.manifest.at("origin");
-    const std::string text = location.dump();
-    for (const char* key : {"coordinate_system", "vertical_datum", "projection", "zone"})
-        EXPECT_NE(text.find("\"" + origin.at(key).get<std::string>() + "\""), std::string::npos)
-            << key << text;
-    for (const char* key : {"lat", "lon"}) {
-        const double want = origin.at(key).get<double>();
-        bool found = false;
-        for (const auto& [k, v] : location.items())
-            found = found || (v.is_number() && std::fabs(v.get<double>() - want) < 1e-9);
-        EXPECT_TRUE(found) << key << " " << want << " in " << text;
+    EXPECT_DOUBLE_EQ(geo.value("latitude", 0.0), origin.at("lat").get<double>());
+    EXPECT_DOUBLE_EQ(geo.value("longitude", 0.0), origin.at("lon").get<double>());
+    EXPECT_DOUBLE_EQ(geo.value("surveyEast", 0.0), origin.at("east").get<double>());
+    EXPECT_DOUBLE_EQ(geo.value("offsetEast", 0.0), -origin.at("east").get<double>());
+    EXPECT_DOUBLE_EQ(geo.value("surveyNorth", 0.0), origin.at("north").get<double>());
+    EXPECT_DOUBLE_EQ(geo.value("offsetNorth", 0.0), -origin.at("north").get<double>());
+    EXPECT_EQ(geo.value("gridName", std::string()), origin.at("coordinate_system"));
+    EXPECT_EQ(geo.value("geodeticDatum", std::string()), origin.at("coordinate_system"));
+    EXPECT_EQ(geo.value("verticalDatum", std::string()), origin.at("vertical_datum"));
+    EXPECT_EQ(geo.value("mapProjection", std::string()), origin.at("projection"));
+    EXPECT_EQ(geo.value("zone", std::string()), origin.at("zone"));
+    // A second import into the same project asks before it overwrites the location; the usual
+    // answer is Yes.
+    const auto again =
+        TestSupport::RunHostsim(home, {"--host-version", std::to_string(GetParam()),
+                                       TestSupport::AddOn(GetParam()), "import", SAMPLE_PACKAGE});
+    EXPECT_EQ(again.status, 0) << again.err;
+    // The package's name exists already: its Import Error is answered, then that project is imported.
+    bool refused = false, asked = false;
+    for (const auto& line : again.Channel("dialog")) {
+        refused = refused || line.rfind("open 32509", 0) == 0;
+        asked = asked || line.rfind("open 32510", 0) == 0;
     }
+    EXPECT_TRUE(refused) << again.log;
+    EXPECT_TRUE(asked) << again.log;
+    EXPECT_TRUE(again.LogHas("dialog: script errors 0")) << again.log;
 }
 
 TEST(SampleImportCommand, AUsersScriptAnswersInsteadAndAMissingPackageIsRefused) {
