@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and runs the add-on in the simulated host:
-# the menus in both languages, then menu commands on the bundled sample home folder.
+# The main job on the bundled sample: installs what is missing, builds the release preset (which
+# also writes the sample map package with make-package), imports the package into a fresh project
+# in the simulated host as a user would answer the Import command, prints what the import made and
+# where its pictures are, and renders the plan picture to PNG.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -9,17 +11,24 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 bin="$here/build/release/bin"
 home="$here/build/demo-home"
+package="$bin/packages/sample.zip"
 rm -rf "$home"
 mkdir -p "$home"
-echo "== the add-on's menus (English)"
+echo "== the add-on's menus"
 "$bin/hostsim" --home "$home" "$bin/TIBROVA_27_x64_int.apx" menus
-echo "== the same add-on for host version 26, in Norwegian"
-"$bin/hostsim" --home "$home" --host-version 26 --language NOR "$bin/TIBROVA_26_x64_int.apx" menus
-echo "== a menu id the add-on does not know"
-"$bin/hostsim" --home "$home" --log "$home/log.txt" "$bin/TIBROVA_27_x64_int.apx" run 32507
-if [[ -f "$here/Samples/demo.sh" ]]; then
-    bash "$here/Samples/demo.sh" "$bin" "$home"
+echo "== the sample map package $package (about 1 km², written by make-package)"
+unzip -l "$package" | sed -n '4,20p'
+echo "== importing it into a new project: hostsim import"
+echo "   (the add-on's 3DS trace goes to $home/addon-stdout.txt, the host's log to $home/log.txt)"
+"$bin/hostsim" --home "$home" --log "$home/log.txt" --stdout "$home/addon-stdout.txt" \
+    "$bin/TIBROVA_27_x64_int.apx" import "$package"
+pictures="$home/pictures"
+if command -v rsvg-convert >/dev/null && [[ -f "$pictures/plan.svg" ]]; then
+    rsvg-convert -w 1600 "$pictures/plan.svg" -o "$pictures/plan.png"
+    rsvg-convert -w 600 "$pictures/plan.svg" -o "$pictures/plan-small.png"
+    echo "== PNG renderings of the plan"
+    echo "  $pictures/plan.png"
+    echo "  $pictures/plan-small.png"
 fi
-echo "== the open project"
-"$bin/hostsim" --home "$home" "$bin/TIBROVA_27_x64_int.apx" show
-echo "(the host's log of the last command is $home/log.txt)"
+echo "== the 3D scene opens in any OBJ viewer: $pictures/scene.obj (textured with $pictures/texture-1.jpg)"
+echo "== the whole project: $bin/hostsim --home $home $bin/TIBROVA_27_x64_int.apx show"

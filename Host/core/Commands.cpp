@@ -71,7 +71,7 @@ int Host::RunMenuCommand(Int32 listId) {
 int Host::Command() {
     const std::string& cmd = options_.command;
     if (cmd == "menus") {
-        ShowMenus(stdout);
+        ShowMenus(Out());
         return 0;
     }
     if (cmd == "run") {
@@ -87,8 +87,10 @@ int Host::Command() {
         }
         return RunMenuCommand(static_cast<Int32>(static_cast<UInt32>(*id)));
     }
+    if (cmd == "import")
+        return RunImport();
     if (cmd == "show") {
-        Show(stdout);
+        Show(Out());
         return 0;
     }
     std::fprintf(stderr, "hostsim: unknown command '%s'\n", cmd.c_str());

@@ -137,6 +137,7 @@ Host::~Host() {
 }
 
 void Host::Log(const std::string& channel, const std::string& text) {
+    timing_.Line(channel, text);
     if (log_ != nullptr) {
         std::fprintf(log_, "%s: %s\n", channel.c_str(), text.c_str());
         std::fflush(log_);
@@ -394,6 +395,17 @@ int Host::Run() {
             return 2;
         }
     }
+    if (!options_.timingFile.empty() && !timing_.Open(options_.timingFile)) {
+        std::fprintf(stderr, "hostsim: cannot write %s\n", options_.timingFile.c_str());
+        return 2;
+    }
+    if (!options_.stdoutFile.empty()) {
+        std::string why;
+        if (!output_.Start(options_.stdoutFile, &why)) {
+            std::fprintf(stderr, "hostsim: %s\n", why.c_str());
+            return 2;
+        }
+    }
     PlatformControl::SetConsole(options_.consoleInput, options_.consoleOutput, options_.consoleAcceptsUtf8);
     for (const char* folder : {"/CommonDocuments", "/Documents"}) {
         std::error_code ec;
@@ -407,6 +419,10 @@ int Host::Run() {
     PlatformControl::SetSpecialLocation(9, options_.home + "/CommonDocuments");
     PlatformControl::SetSpecialLocation(13, options_.home + "/Documents");
     std::string error;
+    if (options_.command == "import" && !PrepareImport(&error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+        return 2;
+    }
     if (!project_.Load(options_.project, &error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         return 2;
@@ -423,12 +439,15 @@ int Host::Run() {
     Unload();
     if (resModule_ != InvalidResModule)
         RS::UnloadModule(resModule_);
+    Log("host", "project saving");
     if (!project_.Save(&error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         rc = rc == 0 ? 1 : rc;
     }
+    Log("host", "project saved");
     PlatformControl::SetLogSink(nullptr);
     Log("host", "add-on faults " + std::to_string(faults_));
+    output_.Restore();
     return rc;
 }
 

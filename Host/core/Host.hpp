@@ -4,7 +4,9 @@
 
 #include "API/ShellRecords.hpp"
 #include "HostModule.hpp"
+#include "OutputRedirect.hpp"
 #include "Project.hpp"
+#include "Timing.hpp"
 
 #include <cstdio>
 #include <functional>
@@ -22,7 +24,9 @@ struct Options {
     std::string project;                       // the open project's file
     std::string script;                        // the user's actions for dialogs
     std::string logFile;
-    std::vector<std::string> faults;    // platform faults "op[@n][#path]=code[,bytes]"
+    std::string stdoutFile;          // the add-on's standard output goes here; hostsim's own lines stay put
+    std::string timingFile;          // every log line with its time, the steps' peak memory (Timing.hpp)
+    std::vector<std::string> faults; // platform faults "op[@n][#path]=code[,bytes]"
     std::vector<std::string> callFails; // table calls "Slot[@n]=code"
     std::vector<std::string> blanked;   // slots left empty, by name or number
     bool callBeforeTable = false;       // call the entries before handing the table (guard test)
@@ -100,6 +104,9 @@ public:
     // The text of item `index` of string list `listId` of the add-on's resources.
     std::string StringItem(Int32 listId, Int32 index) const;
     void CountFault() { ++faults_; }
+    // hostsim's own output (reports, `show`, `menus`): standard output as it was at the start,
+    // also when --stdout sends the add-on's standard output to a file.
+    std::FILE* Out() const { return output_.Host(); }
     int Faults() const { return faults_; }
 
 private:
@@ -110,8 +117,17 @@ private:
     void ShowMenus(std::FILE* out);
     void Show(std::FILE* out);
     int RunMenuCommand(Int32 listId);
+    // hostsim ... import ZIP: the usual answers as the dialog script (unless --script is given)
+    // and the picture switches, before the add-on is loaded; then the command and its summary.
+    bool PrepareImport(std::string* error);
+    int RunImport();
+    void PrintImportSummary(const nlohmann::json& before, std::FILE* out);
 
     Options options_;
+    OutputRedirect output_;
+    Timing timing_;
+    std::string importZip_;   // the package of `import`
+    std::string picturesDir_; // where `import` asks for the pictures
     Project project_;
     std::FILE* log_ = nullptr;
     void* library_ = nullptr;
@@ -139,6 +155,11 @@ private:
     std::string undoTitle_;
     int faults_ = 0; // add-on faults: exceptions out of bodies, leaks, token mismatches
 };
+
+// The project name of a package: its file name up to its last ".".
+std::string ImportProjectName(const std::string& zipPath);
+// The dialog script of the usual answers to the Import command for the package.
+std::string ImportScript(const std::string& zipPath);
 
 // The one host of this process (table entries are plain functions).
 Host& TheHost();

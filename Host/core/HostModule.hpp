@@ -12,6 +12,7 @@
 namespace HostSim {
 
 class Host;
+class PlanPicture;
 
 // One table entry: where it goes, the function and the name that --fail-call and --blank-slot use.
 struct SlotEntry {
@@ -48,6 +49,9 @@ struct ModuleDef {
     void (*beforeRun)(Host& host) = nullptr;            // before a command runs
     void (*afterRun)(Host& host) = nullptr;             // after a command (persist, checks)
     void (*show)(Host& host, std::FILE* out) = nullptr; // its part of `hostsim show`
+    // What it adds to the plan picture of the whole project (elements' PlanPicture.hpp), after
+    // the elements have drawn themselves.
+    void (*drawPlan)(Host& host, PlanPicture& plan) = nullptr;
 };
 
 } // namespace HostSim

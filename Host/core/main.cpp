@@ -5,6 +5,7 @@
 #include "GeoModule.hpp"
 #include "Host.hpp"
 #include "LibraryModule.hpp"
+#include "SceneModule.hpp"
 #include "ShellModule.hpp"
 #include "Text.hpp"
 
@@ -17,12 +18,13 @@ namespace {
 
 void Usage(std::FILE* out) {
     std::fprintf(out, "usage: hostsim [--host-version 26|27] [--language CODE[,CODE...]] [--home DIR]\n"
-                      "               [--project FILE] [--script FILE] [--log FILE]\n"
+                      "               [--project FILE] [--script FILE] [--log FILE] [--stdout FILE]\n"
+                      "               [--timing FILE]\n"
                       "               [--fault OP[@N][#PATH]=CODE[,BYTES]] [--fail-call NAME[@N]=CODE]\n"
                       "               [--blank-slot NAME|NUMBER] [--console-no-utf8] [--console IN,OUT]\n"
                       "               [--call-before-table] [--set KEY=VALUE]\n"
                       "               ADDON.apx COMMAND [ARGS]\n"
-                      "commands: menus | run ID | show\n");
+                      "commands: menus | run ID | show | import ZIP\n");
 }
 
 } // namespace
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
             o.script = value("--script");
         } else if (a == "--log") {
             o.logFile = value("--log");
+        } else if (a == "--stdout") {
+            o.stdoutFile = value("--stdout");
+        } else if (a == "--timing") {
+            o.timingFile = value("--timing");
         } else if (a == "--fault") {
             o.faults.push_back(value("--fault"));
         } else if (a == "--fail-call") {
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
         o.project = o.home + "/project.json";
     // The order gives the order of installation and of the parts of `show`.
     HostSim::Host host(o, {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
-                           HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule()});
+                           HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule(),
+                           HostSim::SceneModule()});
     return host.Run();
 }

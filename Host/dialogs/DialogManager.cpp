@@ -98,7 +98,24 @@ void DialogManager::ScriptError(const std::string& text) {
     std::fprintf(stderr, "hostsim: script error: %s\n", text.c_str());
 }
 
+// Passes over optional dialog blocks that stand next in the script and do not name `resId` (0:
+// every optional block, at the end of the script).
+void DialogManager::SkipOptionalDialogs(Int16 resId) {
+    for (const ScriptLine* line = script_.Peek();
+         line != nullptr && line->verb == "dialog" && line->args.size() == 2 && line->args[1] == "optional" &&
+         (resId == 0 || !IdListHas(line->args[0], resId));
+         line = script_.Peek()) {
+        log_("optional dialog " + line->args[0] + " of line " + std::to_string(line->number) +
+             " did not open");
+        script_.Next();
+        while (script_.Peek() != nullptr && script_.Peek()->verb != "dialog" &&
+               script_.Peek()->verb != "chooser")
+            script_.Next();
+    }
+}
+
 void DialogManager::FinishScript() {
+    SkipOptionalDialogs(0);
     if (script_.Remaining() > 0)
         ScriptError(std::to_string(script_.Remaining()) + " line(s) not used, from line " +
                     std::to_string(script_.Peek()->number) + ": " + script_.Peek()->text);
@@ -278,6 +295,7 @@ Int16 DialogManager::ModalDialog(GSResModule module, Int16 resId, DGDialCallBack
     }
     // The script names the dialog it expects; another one opening is cancelled at once.
     bool scripted = false;
+    SkipOptionalDialogs(resId);
     const ScriptLine* line = script_.Peek();
     if (line == nullptr) {
         ScriptError("dialog " + std::to_string(resId) + " opened, but the script has ended");
@@ -444,7 +462,21 @@ bool DialogManager::Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, 
             return true;
         }
         Int64 row = 0, field = 0;
-        ToInt(line.args[1], &row), ToInt(line.args[2], &field);
+        if (line.args[1][0] == '@') {
+            const std::string name = line.args[1].substr(1);
+            for (std::size_t r = 0; r < s->rows.size() && row == 0; ++r) {
+                const auto text = s->rows[r].texts.find(1);
+                if (text != s->rows[r].texts.end() && text->second == name)
+                    row = static_cast<Int64>(r + 1);
+            }
+            if (row == 0) {
+                ScriptError(where + "list " + std::to_string(item) + " has no row \"" + name + "\"");
+                return true;
+            }
+        } else {
+            ToInt(line.args[1], &row);
+        }
+        ToInt(line.args[2], &field);
         DGListMsgData data;
         data.row = static_cast<Int16>(std::clamp<Int64>(row, -32768, 32767));
         data.field = static_cast<Int16>(std::clamp<Int64>(field, -32768, 32767));

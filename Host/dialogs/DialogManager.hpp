@@ -94,6 +94,7 @@ private:
     ItemState* List(Int16 dialId, Int16 item, const char* call);
     ListRow* Row(Int16 dialId, Int16 item, Int16 row, Int16 field, const char* call);
     void LogList(const OpenDialog& d, const ItemState& s, bool withFields);
+    void SkipOptionalDialogs(Int16 resId);
     void ScriptError(const std::string& text);
     // One user action of the script; false when the dialog is to close (`closedBy` says how).
     using SendFn = std::function<Int16(Int16 message, Int16 item, DGMessageData data)>;

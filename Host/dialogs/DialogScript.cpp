@@ -8,9 +8,13 @@
 //   dialog ID[/ID...]       the next dialog to open is resource ID (any of the ids given);
 //                           the lines after it, up to the next "dialog" or "chooser" line, are
 //                           the user's actions in that dialog
+//   dialog ID[/ID...] optional   the same for a dialog that may not open: when another dialog
+//                           opens, or the script ends, its lines are passed over without an error
 //   click ITEM              click a button or a clickable icon (message 4)
 //   click ITEM ROW FIELD    click a list box on row ROW, tab field FIELD (message 4; the message
 //                           data carries the row and the field, passed on as written)
+//   click ITEM @NAME FIELD  the same on the first row whose first tab field shows NAME (a
+//                           script error when no row does)
 //   hover ITEM              rest the pointer on ITEM: its item help tip is logged and drawn
 //   type ITEM VALUE         type VALUE into an integer edit (a number, kept within the edit's
 //                           limits) or a text edit (cut to its length limit); message 6
@@ -72,11 +76,14 @@ std::string CheckLine(const ScriptLine& l) {
     const auto& a = l.args;
     const auto n = a.size();
     if (l.verb == "dialog")
-        return n == 1 && IsDialogList(a[0]) ? "" : "dialog takes one id (or ids joined by /)";
-    if (l.verb == "click")
-        return (n == 1 || n == 3) && IsNumber(a[0]) && (n == 1 || (IsNumber(a[1]) && IsNumber(a[2])))
+        return (n == 1 || (n == 2 && a[1] == "optional")) && IsDialogList(a[0])
                    ? ""
-                   : "click takes one item number, or a list's item number, row and field";
+                   : "dialog takes one id (or ids joined by /), and \"optional\" after it";
+    if (l.verb == "click")
+        return (n == 1 || n == 3) && IsNumber(a[0]) &&
+                       (n == 1 || ((IsNumber(a[1]) || (a[1].size() > 1 && a[1][0] == '@')) && IsNumber(a[2])))
+                   ? ""
+                   : "click takes one item number, or a list's item number, row (or @NAME) and field";
     if (l.verb == "toggle" || l.verb == "ask" || l.verb == "hover")
         return n == 1 && IsNumber(a[0]) ? "" : l.verb + " takes one item number";
     if (l.verb == "type")

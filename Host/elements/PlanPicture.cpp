@@ -131,10 +131,13 @@ void DrawProject(Host& host, PlanPicture& plan) {
 
 bool WritePlanPicture(Host& host) {
     const auto folder = host.Setting("plan.picture");
-    if (!folder)
+    if (!folder || folder->empty()) // an empty folder switches the picture off
         return false;
     PlanPicture plan;
     DrawProject(host, plan);
+    for (const ModuleDef& m : host.Modules())
+        if (m.drawPlan != nullptr)
+            m.drawPlan(host, plan);
     std::string error;
     const bool written = plan.Write(*folder + "/plan.svg", &error);
     if (!error.empty())

@@ -102,8 +102,8 @@ void Report(API::HostToken token, const GS::UniString* format, Int32 flag, ...) 
         list += (list.empty() ? "\"" : ", \"") + v + "\"";
     host.Log("report", text);
     host.Log("report-call", "format \"" + fmt + "\" flag " + std::to_string(flag) + " values [" + list + "]");
-    std::printf("report: %s\n", text.c_str());
-    std::fflush(stdout);
+    std::fprintf(host.Out(), "report: %s\n", text.c_str());
+    std::fflush(host.Out());
 }
 
 GSErrCode UndoableCommand(API::HostToken token, const GS::UniString* title, API::UndoableBodyFn body,

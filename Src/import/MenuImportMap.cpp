@@ -57,6 +57,27 @@ private:
     ImportDialogData data_;
 };
 
+namespace {
+
+// A package unpacks, yet without its "3D-modell" folder at the top (or that folder without its
+// "3ds" folder) the list shows nothing to import: the user is told what the archive lacks.
+void ReportMissingPackageFolders(const IO::Location& zip, IO::Location project) {
+    const std::string shown = zip.ToDisplayText().ToUtf8();
+    if (project.AppendToLocal(IO::Name(GS::UniString("3D-modell"))) != NoError ||
+        !IO::fileSystem.IsFolder(project)) {
+        ReportMessage(
+            "The map package (%s) holds no \"3D-modell\" folder at its top: there is nothing to import!",
+            shown.c_str());
+        return;
+    }
+    if (project.AppendToLocal(IO::Name(GS::UniString("3ds"))) != NoError || !IO::fileSystem.IsFolder(project))
+        ReportMessage(
+            "The map package (%s) holds no \"3D-modell/3ds\" folder: only its base map can be imported!",
+            shown.c_str());
+}
+
+} // namespace
+
 void ImportCommand::ImportZip() {
     IO::Location zip;
     ChooseZipDialog(zip);
@@ -80,8 +101,10 @@ void ImportCommand::ImportZip() {
         return;
     }
     const UnpackOutcome outcome = UnpackArchive(zip, importFolder_, projectName);
-    if (outcome.status == 0)
+    if (outcome.status == 0) {
+        ReportMissingPackageFolders(zip, destination);
         return;
+    }
     std::string value = zip.ToDisplayText().ToUtf8();
     if (!outcome.reason.IsEmpty())
         value += ": " + outcome.reason.ToUtf8();

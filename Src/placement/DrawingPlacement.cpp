@@ -171,8 +171,13 @@ void PlaceDxfDrawing(IO::Location location, UInt16 layer) {
             return NoError; // the loader has reported
         auto document = std::make_unique<SimpleDxf::Reader>();
         if (!document->load(std::move(bytes))) {
-            if (!document->failure_text.empty())
+            if (!document->failure_text.empty()) {
                 ReportMessage("%s", document->failure_text.c_str());
+            } else {
+                // A drawing the reader cannot read at all: the user is told which file it was.
+                const std::string shown = location.ToDisplayText().ToUtf8();
+                ReportMessage("Error while reading DXF File (%s)!", shown.c_str());
+            }
             return NoError;
         }
         const SimpleDxf::Reader& drawing = *document;

@@ -57,6 +57,9 @@ GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& b
             ReportMessage("Error while parsing 3DS File (%s)!", path.Get());
             continue;
         }
+        // A file that is no 3DS model at all parses as an empty one: the user is told which.
+        if (model.meshes.empty())
+            ReportMessage("Error: 3DS File (%s) holds no meshes!", path.Get());
         for (const Mesh3ds& mesh : model.meshes)
             for (const Vertex3ds& v : mesh.vertices) {
                 // A coordinate of the file that is no finite number is no point of the model.

@@ -172,6 +172,23 @@ TEST_F(ListBox, ScriptChecksOfTheListAndWrongClicksAreScriptErrors) {
     EXPECT_TRUE(g_clicks.empty());
 }
 
+TEST_F(ListBox, ARowNamedByItsFirstFieldAndOptionalDialogsThatDoNotOpen) {
+    // An optional dialog before the one that opens is passed over; a click names its row by text.
+    Run("dialog 201 optional\n"
+        "click 1\n"
+        "dialog 200\n"
+        "click 14 \"@Second & <third>\" 2\n"
+        "click 14 @Nobody 1\n"
+        "click 1\n"
+        "dialog 201 optional\n"
+        "click 1\n");
+    EXPECT_EQ(g_clicks, (std::vector<std::string>{"2/2"}));
+    EXPECT_TRUE(Logged("optional dialog 201 of line 1 did not open"));
+    EXPECT_TRUE(Logged("optional dialog 201 of line 7 did not open"));
+    EXPECT_TRUE(Logged("script error: line 5: list 14 has no row \"Nobody\""));
+    EXPECT_TRUE(Logged("script errors 1")) << testing::PrintToString(log);
+}
+
 TEST_F(ListBox, TipsAndPictures) {
     Run("dialog 200\nhover 3\nhover 2\nclick 14 1 2\nclick 1\n");
     EXPECT_TRUE(Logged("200 tip of item 3 \"A heading tip\""));
@@ -222,6 +239,9 @@ TEST(ListBoxScript, ShapesOfTheListActions) {
         {"click 14 1 2", true},
         {"click 14 1", false},
         {"click 14 a 2", false},
+        {"click 14 @Oslo 2", true},
+        {"click 14 @ 2", false},
+        {"click 14 @Oslo x", false},
         {"hover 4", true},
         {"hover", false},
         {"expect 14 rows 3", true},
@@ -236,6 +256,13 @@ TEST(ListBoxScript, ShapesOfTheListActions) {
         HostSim::Script script;
         std::string error;
         EXPECT_EQ(script.Parse(std::string("dialog 1\n") + line + "\n", &error), ok) << line << ": " << error;
+    }
+    for (const auto& [line, ok] : {std::pair<const char*, bool>{"dialog 1/21 optional", true},
+                                   {"dialog 1 maybe", false},
+                                   {"dialog 1 optional 2", false}}) {
+        HostSim::Script script;
+        std::string error;
+        EXPECT_EQ(script.Parse(std::string(line) + "\nclick 1\n", &error), ok) << line << ": " << error;
     }
 }
 

@@ -299,7 +299,10 @@ TEST_F(DrawingPlacementTest, UnreadableDrawingsPlaceNothing) {
     Place(Insert("nowhere", 0, 0));
     EXPECT_TRUE(log.made.empty());
     EXPECT_TRUE(log.bodyResults.empty());
-    EXPECT_EQ(host.Reports(), std::vector<std::string>{"unknown reference"});
+    // The truncated drawing has no failure text of the reader: its file is named instead.
+    EXPECT_EQ(host.Reports(),
+              (std::vector<std::string>{"Error while reading DXF File (" + (dir / "cut.dxf") + ")!",
+                                        "unknown reference"}));
 }
 
 // Documents built in code, for what no readable drawing holds.

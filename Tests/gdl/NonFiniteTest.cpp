@@ -2,7 +2,7 @@
 // "inf". And the test reader of 3D scripts refuses what GDL would refuse: such numbers, unknown
 // edge status bits, and edges that border more than two polygons.
 #include "Models.hpp"
-#include "ScriptReader.hpp"
+#include "Script3dReader.hpp"
 #include "SectionCapture.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
@@ -19,6 +19,7 @@
 namespace {
 
 using namespace gdltest;
+using namespace HostSim;
 
 constexpr float Inf = std::numeric_limits<float>::infinity();
 const float NaN = std::nanf("");
@@ -57,7 +58,7 @@ TEST(NonFinite, TextureCoordinatesAndMaterialValuesAreWrittenAsZero) {
                                 {F(0, 1, 2, 0), F(0, 2, 3, 1)},
                                 {{NaN, 0.5f}, {Inf, -Inf}, {0.25f, NaN}, {-Inf, Inf}}));
     const std::string text = script_of(model);
-    const ReadScript read = read_3d_script(text);
+    const Script3dContent read = Read3dScript(text);
     EXPECT_TRUE(read.problems.empty()) << (read.problems.empty() ? "" : read.problems.front());
     for (const char* word : {"nan", "inf", "NAN", "INF"})
         EXPECT_EQ(text.find(word), std::string::npos) << word;
@@ -84,7 +85,7 @@ TEST_P(ScriptReaderRefuses, WhatGdlCannotRead) {
     for (const std::string& l : GetParam().body)
         text += l + "\r\n";
     text += "BODY -1\r\n";
-    const ReadScript read = read_3d_script(text);
+    const Script3dContent read = Read3dScript(text);
     ASSERT_FALSE(read.problems.empty());
     EXPECT_EQ(read.problems.front().rfind(GetParam().problem, 0), 0u) << read.problems.front();
 }
@@ -121,7 +122,7 @@ TEST(ScriptReader, TakesAWellFormedSquare) {
                                               "VECT 0,0,1", "PGON 3,1,0,1,2,3", "PGON 3,2,0,-3,4,5"}))
         text += l + "\r\n";
     text += "BODY -1\r\n";
-    const ReadScript read = read_3d_script(text);
+    const Script3dContent read = Read3dScript(text);
     EXPECT_TRUE(read.problems.empty()) << (read.problems.empty() ? "" : read.problems.front());
     ASSERT_EQ(read.bodies.size(), 1u);
     EXPECT_EQ(read.bodies[0].triangles.size(), 2u);

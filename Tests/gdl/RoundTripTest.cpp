@@ -3,7 +3,7 @@
 // written by other programs (Debian packages gl-117-data and glmark2-data).
 #include "LibraryFixture.hpp"
 #include "Models.hpp"
-#include "ScriptReader.hpp"
+#include "Script3dReader.hpp"
 #include "Writer3ds.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
@@ -20,8 +20,9 @@ namespace {
 
 using namespace gdltest;
 using fixture3ds::write_model_file;
+using namespace HostSim;
 
-Point3 at(const Mesh3ds& m, UInt16 i) {
+ScriptPoint at(const Mesh3ds& m, UInt16 i) {
     return {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z};
 }
 
@@ -29,7 +30,7 @@ Point3 at(const Mesh3ds& m, UInt16 i) {
 bool close(double a, double b) {
     return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a));
 }
-bool close(const Point3& p, const Point3& q) {
+bool close(const ScriptPoint& p, const ScriptPoint& q) {
     return close(p.x, q.x) && close(p.y, q.y) && close(p.z, q.z);
 }
 
@@ -39,7 +40,7 @@ bool undrawable(const Mesh3ds& m, const Face3ds& f) {
     const std::size_t n = m.vertices.size();
     if (f.a >= n || f.b >= n || f.c >= n)
         return true;
-    const Point3 a = at(m, f.a), b = at(m, f.b), c = at(m, f.c);
+    const ScriptPoint a = at(m, f.a), b = at(m, f.b), c = at(m, f.c);
     const double ux = (b.x - a.x) * 1000, uy = (b.y - a.y) * 1000, uz = (b.z - a.z) * 1000;
     const double vx = (c.x - a.x) * 1000, vy = (c.y - a.y) * 1000, vz = (c.z - a.z) * 1000;
     const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
@@ -50,7 +51,7 @@ bool undrawable(const Mesh3ds& m, const Face3ds& f) {
 // of its material in mesh order, corners in the face's order; faces left out are undrawable and
 // their number is the count on the last line.
 void compare(const Model3ds& model, const std::string& script_text) {
-    const ReadScript script = read_3d_script(script_text);
+    const Script3dContent script = Read3dScript(script_text);
     for (const auto& p : script.problems)
         ADD_FAILURE() << p;
     const std::size_t n = model.materials.size();
@@ -60,7 +61,7 @@ void compare(const Model3ds& model, const std::string& script_text) {
     for (const Mesh3ds& m : model.meshes) {
         std::size_t placed = 0;
         for (Int32 material = -1; material < static_cast<Int32>(n); ++material) {
-            const ReadBody& body = script.bodies[body_index++];
+            const ScriptBody& body = script.bodies[body_index++];
             EXPECT_EQ(body.material, material == -1 ? "M_" : "uMat[" + std::to_string(material + 1) + "]");
             std::size_t t = 0;
             for (const Face3ds& f : m.faces) {
@@ -69,7 +70,7 @@ void compare(const Model3ds& model, const std::string& script_text) {
                     continue;
                 const std::size_t nv = m.vertices.size();
                 if (t < body.triangles.size() && f.a < nv && f.b < nv && f.c < nv) {
-                    const ReadTriangle& tri = body.triangles[t];
+                    const ScriptTriangle& tri = body.triangles[t];
                     if (close(tri.corners[0], at(m, f.a)) && close(tri.corners[1], at(m, f.b)) &&
                         close(tri.corners[2], at(m, f.c))) {
                         ++t;
@@ -83,9 +84,9 @@ void compare(const Model3ds& model, const std::string& script_text) {
             EXPECT_EQ(t, body.triangles.size())
                 << "body " << body_index << " holds triangles the model lacks";
             placed += t;
-            for (const ReadTriangle& tri : body.triangles) {
+            for (const ScriptTriangle& tri : body.triangles) {
                 // The normal follows the corners' order (counter-clockwise seen from its side).
-                const Point3 &a = tri.corners[0], &b = tri.corners[1], &c = tri.corners[2];
+                const ScriptPoint &a = tri.corners[0], &b = tri.corners[1], &c = tri.corners[2];
                 const double cx = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
                 const double cy = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
                 const double cz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);

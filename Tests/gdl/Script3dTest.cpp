@@ -1,7 +1,7 @@
 // The 3D script: header, material manager, bodies, vertices, edges, smoothing, re-pairing,
 // polygons, invalid faces and the quoting of names from the model.
 #include "Models.hpp"
-#include "ScriptReader.hpp"
+#include "Script3dReader.hpp"
 #include "SectionCapture.hpp"
 #include "Writer3ds.hpp"
 
@@ -24,6 +24,7 @@ namespace {
 
 using namespace gdltest;
 using fixture3ds::write_model_file;
+using namespace HostSim;
 
 const std::string Rule = gdl::RuleLine;
 const std::vector<std::string> BodyHead = {"TEVE 0,0,0,0,0!#1", "TEVE 1,0,0,0,0!#2",     "TEVE 0,1,0,0,0!#3",
@@ -209,7 +210,7 @@ TEST(Script3d, OneBodyPerMaterialAndTheNoMaterialBody) {
     UInt32 n = 0;
     const auto lines = model_lines(model, &n);
     EXPECT_EQ(n, 3u);
-    const auto script = read_3d_script(joined(lines));
+    const auto script = Read3dScript(joined(lines));
     EXPECT_TRUE(script.problems.empty()) << script.problems.front();
     std::vector<std::string> heads;
     std::vector<std::size_t> counts;

@@ -370,14 +370,17 @@ TEST(ImportCommand, MemoryExhaustionAnywhereEndsTheCommandCleanly) {
         const auto r = s.Run("dialog 32501\nclick 14 1 1\nclick 1\ndialog 32508\nclick 1\n",
                              {"--fault", "MemoryManager::Allocate@" + std::to_string(n) + "=0"});
         // The command's own reports name the exception; the placement reports a step that could
-        // not get its memory with that step's failure text, and goes on.
+        // not get its memory with that step's failure text, and goes on; the project's stand-in
+        // drawing, which is no DXF, is reported by its file.
         static const std::set<std::string> placementTexts = {
             "Error in finding GSM location", "Error while setting global geolocation object",
             "Error creating libpart", "Error creating mesh: Terrain"};
+        const std::string drawing = "Error while reading DXF File (" +
+                                    (s.Imports() / "Oslo/3D-modell/Basiskart/Alle data.dxf").string() + ")!";
         for (const auto& report : r.Channel("report"))
             EXPECT_TRUE(report.find("exception") != std::string::npos ||
                         report.find("out of memory") != std::string::npos ||
-                        placementTexts.count(report) == 1)
+                        placementTexts.count(report) == 1 || report == drawing)
                 << n << ": " << report;
     }
 }

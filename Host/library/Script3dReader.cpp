@@ -1,20 +1,26 @@
-#include "ScriptReader.hpp"
+#include "Script3dReader.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
-namespace gdltest {
+namespace HostSim {
 
 namespace {
 
 std::vector<double> numbers(const std::string& args) {
     std::vector<double> out;
-    std::string item;
-    std::stringstream s(args);
-    while (std::getline(s, item, ','))
-        out.push_back(std::strtod(item.c_str(), nullptr));
+    const char* p = args.c_str();
+    while (*p != '\0') {
+        char* end = nullptr;
+        out.push_back(std::strtod(p, &end));
+        const char* comma = std::strchr(end, ',');
+        if (comma == nullptr)
+            break;
+        p = comma + 1;
+    }
     return out;
 }
 
@@ -39,7 +45,7 @@ bool holds_non_finite(const std::string& line) {
 }
 
 struct Vertex {
-    Point3 p;
+    ScriptPoint p;
     double u = 0, v = 0;
 };
 
@@ -51,7 +57,7 @@ struct Edge {
 
 class Reader {
 public:
-    ReadScript result;
+    Script3dContent result;
     void line(const std::string& raw);
 
 private:
@@ -61,10 +67,11 @@ private:
     void polygon(const std::vector<double>& v);
     void check_edges();
     bool in_body_ = false;
-    ReadBody body_;
+    bool material_pending_ = false;
+    ScriptBody body_;
     std::vector<Vertex> vertices_;
     std::vector<Edge> edges_;
-    std::vector<Point3> vects_;
+    std::vector<ScriptPoint> vects_;
     int n_ = 0;
 };
 
@@ -73,7 +80,7 @@ void Reader::polygon(const std::vector<double>& v) {
         problem("PGON with other than three edges");
         return;
     }
-    ReadTriangle t;
+    ScriptTriangle t;
     const int vect = static_cast<int>(v[1]);
     if (vect < 1 || vect > static_cast<int>(vects_.size()))
         problem("PGON names a missing VECT");
@@ -129,9 +136,23 @@ void Reader::line(const std::string& raw) {
         result.invalid_faces = std::atoi(raw.c_str() + 14);
         return;
     }
+    if (material_pending_) {
+        // The line after "DEFINE MATERIAL": its first three numbers are the colour.
+        material_pending_ = false;
+        const auto v = numbers(raw);
+        if (v.size() >= 3)
+            result.materials.back().colour = {v[0], v[1], v[2]};
+        return;
+    }
+    if (const auto define = raw.find("DEFINE MATERIAL \""); define != std::string::npos) {
+        const auto start = define + 17, close = raw.find('"', start);
+        result.materials.push_back({raw.substr(start, close == std::string::npos ? std::string::npos : close - start), {}});
+        material_pending_ = true;
+        return;
+    }
     if (word == "material") {
         in_body_ = true;
-        body_ = ReadBody{args, {}};
+        body_ = ScriptBody{args, {}};
         vertices_.clear();
         edges_.clear();
         vects_.clear();
@@ -166,7 +187,7 @@ void Reader::line(const std::string& raw) {
             edges_.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[4]), 0});
     } else if (word == "VECT") {
         const auto v = numbers(args);
-        vects_.push_back(v.size() == 3 ? Point3{v[0], v[1], v[2]} : Point3{});
+        vects_.push_back(v.size() == 3 ? ScriptPoint{v[0], v[1], v[2]} : ScriptPoint{});
     } else if (word == "PGON") {
         polygon(numbers(args));
     } else if (word == "BODY") {
@@ -178,7 +199,7 @@ void Reader::line(const std::string& raw) {
 
 } // namespace
 
-ReadScript read_3d_script(const std::string& text) {
+Script3dContent Read3dScript(const std::string& text) {
     Reader reader;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -191,4 +212,4 @@ ReadScript read_3d_script(const std::string& text) {
     return reader.result;
 }
 
-} // namespace gdltest
+} // namespace HostSim

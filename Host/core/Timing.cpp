@@ -1,0 +1,77 @@
+#include "Timing.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace HostSim {
+
+namespace {
+
+// VmHWM of /proc/self/status in kB, or -1.
+long PeakKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
+// Starts a new peak at the current resident size.
+void ResetPeak() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+Timing::~Timing() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+bool Timing::Open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "w");
+    start_ = std::chrono::steady_clock::now();
+    ResetPeak();
+    return file_ != nullptr;
+}
+
+bool Timing::IsMark(const std::string& channel, const std::string& text) {
+    if (channel == "dialog")
+        return StartsWith(text, "open ") || StartsWith(text, "close ") ||
+               StartsWith(text, "file dialog chose");
+    if (channel == "library")
+        return StartsWith(text, "create ") || StartsWith(text, "finish ") || StartsWith(text, "copied ");
+    if (channel == "attributes")
+        return text.find(" created") != std::string::npos;
+    if (channel == "host")
+        return StartsWith(text, "undoable command") || StartsWith(text, "menu command") ||
+               StartsWith(text, "project ") || StartsWith(text, "geographic location") ||
+               text.find("mesh ") == 0;
+    return false;
+}
+
+void Timing::Line(const std::string& channel, const std::string& text) {
+    if (file_ == nullptr)
+        return;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (IsMark(channel, text)) {
+        std::fprintf(file_, "%.6f %ld %s: %s\n", t, PeakKb(), channel.c_str(), text.c_str());
+        ResetPeak();
+    } else {
+        std::fprintf(file_, "%.6f - %s: %s\n", t, channel.c_str(), text.c_str());
+    }
+}
+
+} // namespace HostSim

@@ -1,0 +1,274 @@
+#include "SceneModule.hpp"
+
+#include "ElementMesh.hpp"
+#include "Host.hpp"
+#include "LibraryCommon.hpp"
+#include "MeshFiles.hpp"
+#include "PlanPicture.hpp"
+#include "PolygonTriangulation.hpp"
+#include "Script3dReader.hpp"
+#include "StoryList.hpp"
+
+#include "API/ElementRecords.hpp"
+#include "API/LibraryRecords.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace HostSim {
+
+namespace {
+
+const nlohmann::json& AreaOf(Host& host, const char* name) {
+    static const nlohmann::json none;
+    const auto& doc = host.TheProject().Doc();
+    return doc.contains(name) ? doc.at(name) : none;
+}
+
+// The material of attribute index `index` (the surfaces table of the attribute area): its name,
+// surface colour and texture.
+SceneMaterial MaterialOf(Host& host, Int64 index) {
+    SceneMaterial m;
+    m.name = "surface_" + std::to_string(index);
+    m.colour = {0.55, 0.65, 0.45};
+    const auto& attributes = AreaOf(host, "attributes");
+    if (!attributes.is_object() || !attributes.contains("surfaces") || !attributes.at("surfaces").is_array())
+        return m;
+    for (const auto& a : attributes.at("surfaces")) {
+        if (!a.is_object() || a.value("index", Int64{-1}) != index)
+            continue;
+        m.name = a.value("name", m.name);
+        const auto& c = a.contains("surfaceColour") ? a.at("surfaceColour") : nlohmann::json();
+        if (c.is_array() && c.size() == 3 && c[0].is_number() && c[1].is_number() && c[2].is_number())
+            m.colour = {c[0].get<double>(), c[1].get<double>(), c[2].get<double>()};
+        if (a.contains("texture") && a.at("texture").is_object()) {
+            const auto& t = a.at("texture");
+            m.texture = t.value("file", std::string());
+            m.size_x = t.value("xSize", 0.0);
+            m.size_y = t.value("ySize", 0.0);
+        }
+        return m;
+    }
+    return m;
+}
+
+int AddMaterial(Scene& scene, std::map<std::string, int>& known, const std::string& key, SceneMaterial m) {
+    auto it = known.find(key);
+    if (it != known.end())
+        return it->second;
+    scene.materials.push_back(std::move(m));
+    return known[key] = static_cast<int>(scene.materials.size()) - 1;
+}
+
+void AddMesh(Host& host, Scene& scene, std::map<std::string, int>& known, const MeshData& mesh) {
+    if (mesh.outline.size() < 3)
+        return;
+    const auto surface = SurfaceOf(mesh);
+    SceneSurface s;
+    s.name = "terrain_mesh_" + std::to_string(mesh.serial);
+    s.material = AddMaterial(scene, known, "attribute " + std::to_string(mesh.part.material),
+                             MaterialOf(host, mesh.part.material));
+    for (const SurfacePoint& p : surface->Vertices())
+        s.vertices.push_back({p.x, p.y, p.z});
+    s.triangles = surface->Triangles();
+    scene.surfaces.push_back(std::move(s));
+}
+
+// The bodies of one library part, decoded once per part.
+const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& cache, Int64 libIndex,
+                                  std::string* name) {
+    if (auto it = cache.find(libIndex); it != cache.end())
+        return &it->second;
+    LibraryArea area = Library::Area(host);
+    const nlohmann::json* entry = area.PartByIndex(static_cast<int>(libIndex));
+    if (entry == nullptr)
+        return nullptr;
+    *name = entry->value("name", std::string());
+    StoredPart part;
+    std::string error;
+    if (!Library::LoadPart(entry->value("file", std::string()), &part, &error))
+        return nullptr;
+    const StoredSection* script = part.Find(API::SectionScript3D);
+    if (script == nullptr)
+        return nullptr;
+    return &(cache[libIndex] = Read3dScript(script->bytes));
+}
+
+// The colour of a body: the material manager's material that "uMat[k]" names, else a grey.
+SceneMaterial BodyMaterial(const Script3dContent& script, const ScriptBody& body, const std::string& part) {
+    SceneMaterial m;
+    m.name = part + " " + body.material;
+    const auto open = body.material.find('['), close = body.material.find(']');
+    if (open == std::string::npos || close == std::string::npos)
+        return m;
+    const auto k = std::strtoul(body.material.c_str() + open + 1, nullptr, 10);
+    if (k >= 1 && k <= script.materials.size()) {
+        const ScriptMaterial& sm = script.materials[k - 1];
+        m.name = sm.name;
+        // The script lists the ambient colour; the surface's own is about twice as bright.
+        for (std::size_t i = 0; i < 3; ++i)
+            m.colour[i] = std::min(1.0, sm.colour[i] * 2.0);
+    }
+    return m;
+}
+
+std::string Hex(const std::array<double, 3>& c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<unsigned>(std::lround(c[0] * 255)),
+                  static_cast<unsigned>(std::lround(c[1] * 255)),
+                  static_cast<unsigned>(std::lround(c[2] * 255)));
+    return buf;
+}
+
+// Upward faces of the placed objects drawn into the plan: the roofs, roads, water and tree crowns
+// as a user sees them from above. Beyond this many faces the plan keeps only the parts' boxes.
+constexpr std::size_t PlanFaceLimit = 150000;
+
+void DrawPlan(Host& host, PlanPicture& plan) {
+    const auto& elements = AreaOf(host, "elements");
+    if (!elements.is_array())
+        return;
+    // The terrain's level lines (roads and shores) over its outline.
+    for (const auto& e : elements)
+        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
+            for (const auto& line : MeshFromJson(e).LevelLines()) {
+                if (line.size() < 2)
+                    continue;
+                std::vector<PlanePoint> points;
+                for (const SurfacePoint& p : line)
+                    points.push_back({p.x, p.y});
+                plan.Polyline(points, "#7a8fb8");
+            }
+    std::map<Int64, Script3dContent> cache;
+    std::size_t faces = 0;
+    for (const auto& entry : elements) {
+        if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))
+            continue;
+        const nlohmann::json& o = entry.at("object");
+        std::string name;
+        const Script3dContent* script = PartScript(host, cache, o.value("libIndex", Int64{0}), &name);
+        if (script == nullptr)
+            continue;
+        const double x = o.value("x", 0.0), y = o.value("y", 0.0), angle = o.value("angle", 0.0);
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (const ScriptBody& body : script->bodies) {
+            const std::string colour = Hex(BodyMaterial(*script, body, name).colour);
+            for (const ScriptTriangle& t : body.triangles) {
+                const auto& a = t.corners[0];
+                const auto& b = t.corners[1];
+                const auto& d = t.corners[2];
+                const double up = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+                if (up <= 1e-9 || faces >= PlanFaceLimit)
+                    continue;
+                ++faces;
+                std::vector<PlanePoint> points;
+                for (const ScriptPoint& p : t.corners)
+                    points.push_back({x + p.x * c - p.y * s, y + p.x * s + p.y * c});
+                plan.Polygon(points, colour, colour); // the same stroke closes the seams between faces
+            }
+        }
+    }
+    if (faces >= PlanFaceLimit)
+        host.Log("host", "plan picture: the objects' faces beyond " + std::to_string(PlanFaceLimit) +
+                             " are left out");
+}
+
+void AddObject(Host& host, Scene& scene, std::map<std::string, int>& known,
+               std::map<Int64, Script3dContent>& cache, const StoryState& stories,
+               const nlohmann::json& entry) {
+    if (!entry.contains("object") || !entry.at("object").is_object())
+        return;
+    const nlohmann::json& e = entry.at("object");
+    const Int64 libIndex = e.value("libIndex", Int64{0});
+    std::string name;
+    const Script3dContent* script = PartScript(host, cache, libIndex, &name);
+    if (script == nullptr)
+        return;
+    const double x = e.value("x", 0.0), y = e.value("y", 0.0);
+    // The level is the object's own, above its story's.
+    const int story = entry.value("story", 0) - stories.first;
+    const double storyLevel =
+        story >= 0 && static_cast<std::size_t>(story) < stories.levels.size() ? stories.levels[story] : 0.0;
+    const double z = storyLevel + e.value("level", 0.0);
+    const double angle = e.value("angle", 0.0);
+    const double c = std::cos(angle), s = std::sin(angle);
+    SceneSurface surface;
+    surface.name = (name.empty() ? "object" : name) + "_" + std::to_string(entry.value("serial", 0));
+    for (char& ch : surface.name)
+        if (ch == ' ')
+            ch = '_';
+    // One surface per body material, so each keeps its colour.
+    std::map<std::string, SceneSurface> byMaterial;
+    for (const ScriptBody& body : script->bodies) {
+        const SceneMaterial m = BodyMaterial(*script, body, name);
+        const std::string key = std::to_string(libIndex) + " " + body.material;
+        SceneSurface& out = byMaterial[key];
+        if (out.name.empty()) {
+            out.name = surface.name + "_" + std::to_string(byMaterial.size());
+            out.material = AddMaterial(scene, known, key, m);
+        }
+        for (const ScriptTriangle& t : body.triangles) {
+            const int first = static_cast<int>(out.vertices.size());
+            for (const ScriptPoint& p : t.corners)
+                out.vertices.push_back({x + p.x * c - p.y * s, y + p.x * s + p.y * c, z + p.z});
+            out.triangles.push_back({first, first + 1, first + 2});
+        }
+    }
+    for (auto& [key, out] : byMaterial)
+        if (!out.triangles.empty())
+            scene.surfaces.push_back(std::move(out));
+}
+
+void AfterRun(Host& host) {
+    WriteSceneFiles(host);
+}
+
+void Show(Host& host, std::FILE*) {
+    WriteSceneFiles(host);
+}
+
+} // namespace
+
+Scene SceneOf(Host& host) {
+    Scene scene;
+    std::map<std::string, int> known;
+    std::map<Int64, Script3dContent> cache;
+    const auto& elements = AreaOf(host, "elements");
+    if (!elements.is_array())
+        return scene;
+    const StoryState stories = ReadStories(host);
+    for (const auto& e : elements) {
+        const int type = e.value("type", 0);
+        if (type == static_cast<int>(API::ElementType::Mesh))
+            AddMesh(host, scene, known, MeshFromJson(e));
+        else if (type == static_cast<int>(API::ElementType::Object))
+            AddObject(host, scene, known, cache, stories, e);
+    }
+    return scene;
+}
+
+bool WriteSceneFiles(Host& host) {
+    const auto dir = host.Setting("scene");
+    if (!dir || dir->empty()) // an empty folder switches the scene off
+        return false;
+    std::string error;
+    if (!WriteScene(SceneOf(host), *dir, &error)) {
+        host.Log("host", error);
+        return false;
+    }
+    host.Log("host", "scene " + *dir + "/scene.obj");
+    return true;
+}
+
+ModuleDef SceneModule() {
+    ModuleDef m;
+    m.name = "scene";
+    m.settings = {{"scene", "a folder", nullptr}};
+    m.afterRun = &AfterRun;
+    m.show = &Show;
+    m.drawPlan = &DrawPlan;
+    return m;
+}
+
+} // namespace HostSim
