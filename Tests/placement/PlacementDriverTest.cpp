@@ -289,6 +289,17 @@ TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
     EXPECT_EQ(im.Elements(API::ElementType::Object).size(), 4u);
 }
 
+TEST(PlacementDriver, ObjectsStandAtTheirOffsetBelowTheCurrentStory) {
+    // Stories -1, 0 and 1; the current one, 1, is at 3.5.
+    Import im({"stories.first=-1", "stories.levels=-3,0,3.5", "stories.current=1"});
+    ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads}), NoError);
+    auto objects = Objects(im);
+    EXPECT_DOUBLE_EQ(objects["Oslo_Bygning"]["object"]["level"].get<double>(), -3.5);
+    EXPECT_DOUBLE_EQ(objects["Oslo_Veg"]["object"]["level"].get<double>(), 0.1 - 3.5);
+    // The geocoordinate stands at the models' lowest z whatever the story.
+    EXPECT_EQ(objects["Tibrova_Geocoordinate"]["object"]["level"], 10.0);
+}
+
 TEST(PlacementDriver, SelectionsWithoutTerrainAndOfOnlyTheDrawing) {
     {
         Import im;
