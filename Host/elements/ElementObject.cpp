@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace HostSim {
@@ -25,6 +26,16 @@ std::size_t Count(GSConstHandle h, std::size_t entry) {
         return 0;
     const GSSize size = BMGetHandleSize(h);
     return size <= 0 ? 0 : static_cast<std::size_t>(size) / entry;
+}
+
+// A number of the project file: what is not one (a null written for NaN) reads as NaN; a missing
+// one as `otherwise`.
+double Real(const nlohmann::json& j) {
+    return j.is_number() ? j.get<double>() : std::numeric_limits<double>::quiet_NaN();
+}
+
+double RealAt(const nlohmann::json& object, const char* key, double otherwise = 0.0) {
+    return object.is_object() && object.contains(key) ? Real(object.at(key)) : otherwise;
 }
 
 std::string Utf8(const char16_t* units, std::size_t capacity) {
@@ -92,7 +103,7 @@ std::string ParamText(const nlohmann::json& p) {
         return "\"" + p.at("text").get<std::string>() + "\"";
     if (p.contains("value")) {
         char b[64];
-        std::snprintf(b, sizeof b, "%.15g", p.at("value").get<double>());
+        std::snprintf(b, sizeof b, "%.15g", Real(p.at("value")));
         return b;
     }
     const auto& dims = p.value("dims", nlohmann::json::array({0, 0}));
@@ -203,7 +214,7 @@ void PrintObject(const nlohmann::json& e, std::FILE* out) {
                  "own pens %d own materials %d\n",
                  e.value("serial", 0), e.value("command", std::string()).c_str(),
                  e.value("part", std::string()).c_str(), o.value("libIndex", 0), e.value("layer", 0),
-                 o.value("x", 0.0), o.value("y", 0.0), o.value("level", 0.0), o.value("angle", 0.0),
+                 RealAt(o, "x"), RealAt(o, "y"), RealAt(o, "level"), RealAt(o, "angle"),
                  o.value("useOwnPens", 0), o.value("useOwnMaterials", 0));
     const auto& params = o.value("params", nlohmann::json::array());
     std::string line = "  parameters " + std::to_string(params.size()) + ":";
@@ -216,7 +227,10 @@ void DrawObject(const nlohmann::json& e, PlanPicture& plan) {
     if (!e.contains("object") || !e.at("object").is_object())
         return;
     const nlohmann::json& o = e.at("object");
-    const double x = o.value("x", 0.0), y = o.value("y", 0.0), angle = o.value("angle", 0.0);
+    const double x = RealAt(o, "x"), y = RealAt(o, "y"), angle = RealAt(o, "angle");
+    // An object without a place of finite numbers is not drawn.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle))
+        return;
     const std::string name = e.value("part", std::string());
     const auto place = [&](double px, double py) {
         return PlanePoint{x + px * std::cos(angle) - py * std::sin(angle),
@@ -233,8 +247,9 @@ void DrawObject(const nlohmann::json& e, PlanPicture& plan) {
     const auto& f = e.value("footprint", nlohmann::json::array({0, 0, 0, 0}));
     if (!f.is_array() || f.size() != 4)
         return;
-    const double x0 = f[0].get<double>(), y0 = f[1].get<double>(), x1 = f[2].get<double>(),
-                 y1 = f[3].get<double>();
+    const double x0 = Real(f[0]), y0 = Real(f[1]), x1 = Real(f[2]), y1 = Real(f[3]);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
     plan.Polygon({place(x0, y0), place(x1, y0), place(x1, y1), place(x0, y1)}, "#1a3a8a", "none");
     plan.Text(place((x0 + x1) / 2, (y0 + y1) / 2), name, "#1a3a8a");
 }

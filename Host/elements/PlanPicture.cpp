@@ -5,8 +5,11 @@
 #include "Host.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace HostSim {
 
@@ -14,6 +17,8 @@ namespace {
 
 // Width of the picture's longer side in pixels.
 constexpr double PictureSize = 1000.0;
+// Pixels between labels that share a place.
+constexpr double LabelStep = 14.0;
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -81,6 +86,7 @@ bool PlanPicture::Write(const std::string& path, std::string* error) const {
     auto py = [&](double y) { return (maxY - y) * scale + 20.0; };
     std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\">\n",
                  (maxX - minX) * scale + 40.0, (maxY - minY) * scale + 40.0);
+    std::map<std::pair<long, long>, int> labelsAt;
     for (const Shape& s : shapes_) {
         switch (s.kind) {
         case Shape::PolygonShape:
@@ -97,10 +103,14 @@ bool PlanPicture::Write(const std::string& path, std::string* error) const {
                          px(s.points[0].x), py(s.points[0].y), std::max(2.0, s.radius * scale),
                          s.stroke.c_str());
             break;
-        case Shape::TextShape:
-            std::fprintf(f, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"%s\">%s</text>\n",
-                         px(s.points[0].x), py(s.points[0].y), s.fill.c_str(), Escaped(s.text).c_str());
+        case Shape::TextShape: {
+            // Labels of the same place (the parts of one import share their box) go one under another.
+            const double x = px(s.points[0].x), y = py(s.points[0].y);
+            const int before = labelsAt[{std::lround(x), std::lround(y)}]++;
+            std::fprintf(f, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"%s\">%s</text>\n", x,
+                         y + LabelStep * before, s.fill.c_str(), Escaped(s.text).c_str());
             break;
+        }
         }
     }
     std::fprintf(f, "</svg>\n");
@@ -114,19 +124,20 @@ void DrawProject(Host& host, PlanPicture& plan) {
     const auto& doc = host.TheProject().Doc();
     if (!doc.contains("elements") || !doc.at("elements").is_array())
         return;
+    // The filled meshes first, so that the objects and drawings on the terrain stay in sight.
     for (const auto& e : doc.at("elements")) {
-        const auto type = static_cast<API::ElementType>(e.value("type", 0));
-        if (type == API::ElementType::Mesh) {
-            const MeshData mesh = MeshFromJson(e);
-            std::vector<PlanePoint> ring;
-            for (const SurfacePoint& p : mesh.outline)
-                ring.push_back({p.x, p.y});
-            plan.Polygon(ring, "#2a5a1a", "#eef5e8");
-        } else if (const ElementKind* kind = FindElementKind(type);
-                   kind != nullptr && kind->draw != nullptr) {
-            kind->draw(e, plan);
-        }
+        if (static_cast<API::ElementType>(e.value("type", 0)) != API::ElementType::Mesh)
+            continue;
+        const MeshData mesh = MeshFromJson(e);
+        std::vector<PlanePoint> ring;
+        for (const SurfacePoint& p : mesh.outline)
+            ring.push_back({p.x, p.y});
+        plan.Polygon(ring, "#2a5a1a", "#eef5e8");
     }
+    for (const auto& e : doc.at("elements"))
+        if (const ElementKind* kind = FindElementKind(static_cast<API::ElementType>(e.value("type", 0)));
+            kind != nullptr && kind->draw != nullptr)
+            kind->draw(e, plan);
 }
 
 bool WritePlanPicture(Host& host) {

@@ -3,6 +3,7 @@
 #include "ElementModule.hpp"
 #include "InProcessHost.hpp"
 #include "LibraryModule.hpp"
+#include "PlanPicture.hpp"
 #include "ShellModule.hpp"
 
 #include "API/Codes.hpp"
@@ -154,6 +155,61 @@ TEST(ObjectElement, AnArrayParameterShorterThanItsDimensionsIsRefused) {
     // The memo release frees the array handle of the record too.
     HostApi::DisposeElementMemo(&memo);
     EXPECT_TRUE(host.MemoryProblems().empty());
+}
+
+// Objects as a project file holds them: the parts of one import share their box, a mesh made
+// after them covers the same ground, and an older host wrote NaN as null.
+nlohmann::json PlacedImport() {
+    return nlohmann::json::parse(R"([
+        {"serial": 1, "type": 1, "layer": 3, "part": "Oslo_Bygning", "footprint": [0, 0, 100, 50],
+         "object": {"x": 0, "y": 0, "level": 0, "angle": 0, "params": [{"name": "ZZYZX", "value": 30}]}},
+        {"serial": 2, "type": 1, "layer": 4, "part": "Oslo_Veg", "footprint": [0, 0, 100, 50],
+         "object": {"x": 0, "y": 0, "level": 0.1, "angle": 0, "params": []}},
+        {"serial": 3, "type": 1, "layer": 4, "part": "Oslo_Vann", "footprint": [0, null, 100, 50],
+         "object": {"x": null, "y": 0, "level": null, "angle": 0, "params": [{"name": "A", "value": null}]}},
+        {"serial": 4, "type": 10, "mesh": {"coordCount": 5, "levelVertexCount": 0, "levelLineCount": 0,
+         "outline": [[0, 0, 1], [100, 0, 1], [100, 50, 1], [0, 50, 1], [0, 0, 1]],
+         "levelVertices": [], "levelLineEnds": []}}])");
+}
+
+TEST(ObjectElement, ThePlanShowsObjectsAboveTheTerrainAndTheirLabelsApart) {
+    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()});
+    host.Host().TheProject().Area("elements") = PlacedImport();
+    const fs::path pictures = host.Home().Path() / "plan";
+    fs::create_directories(pictures);
+    HostSim::PlanPicture plan;
+    HostSim::DrawProject(host.Host(), plan);
+    std::string error;
+    ASSERT_TRUE(plan.Write((pictures / "plan.svg").string(), &error)) << error;
+    std::ifstream in(pictures / "plan.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    const std::string text = svg.str();
+    const auto terrain = text.find("fill=\"#eef5e8\"");
+    const auto house = text.find(">Oslo_Bygning</text>");
+    const auto road = text.find(">Oslo_Veg</text>");
+    ASSERT_NE(terrain, std::string::npos) << text;
+    ASSERT_NE(house, std::string::npos) << text;
+    ASSERT_NE(road, std::string::npos) << text;
+    EXPECT_LT(terrain, house) << text;                                    // drawn later is drawn on top
+    EXPECT_EQ(text.find(">Oslo_Vann</text>"), std::string::npos) << text; // no finite place
+    // The two labels of the shared box stand one under the other.
+    const auto yOf = [&](std::size_t label) {
+        const auto at = text.rfind("y=\"", label);
+        return std::stod(text.substr(at + 3));
+    };
+    EXPECT_NE(yOf(house), yOf(road)) << text;
+}
+
+TEST(ObjectElement, ProjectFileWithNullsStillShows) {
+    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()});
+    host.Host().TheProject().Area("elements") = PlacedImport();
+    const std::string shown = ShowText(host);
+    EXPECT_NE(shown.find("part \"Oslo_Vann\" (index 0) layer 4 at (nan, 0.000000) level nan"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("parameters 1: A=nan"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("parameters 1: ZZYZX=30"), std::string::npos) << shown;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "LibraryPartFile.hpp"
 #include "ShellModule.hpp"
 
+#include "placement/Geocoordinate.hpp"
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
 
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -287,6 +289,17 @@ TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
     EXPECT_EQ(im.Elements(API::ElementType::Object).size(), 4u);
 }
 
+TEST(PlacementDriver, ObjectsStandAtTheirOffsetBelowTheCurrentStory) {
+    // Stories -1, 0 and 1; the current one, 1, is at 3.5.
+    Import im({"stories.first=-1", "stories.levels=-3,0,3.5", "stories.current=1"});
+    ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads}), NoError);
+    auto objects = Objects(im);
+    EXPECT_DOUBLE_EQ(objects["Oslo_Bygning"]["object"]["level"].get<double>(), -3.5);
+    EXPECT_DOUBLE_EQ(objects["Oslo_Veg"]["object"]["level"].get<double>(), 0.1 - 3.5);
+    // The geocoordinate stands at the models' lowest z whatever the story.
+    EXPECT_EQ(objects["Tibrova_Geocoordinate"]["object"]["level"], 10.0);
+}
+
 TEST(PlacementDriver, SelectionsWithoutTerrainAndOfOnlyTheDrawing) {
     {
         Import im;
@@ -403,6 +416,111 @@ TEST(PlacementDriver, TheGeocoordinatePart) {
             ones += p.value("name", std::string()) == "bGeodeticData" && p.value("value", 0.0) == 1.0 ? 1 : 0;
         EXPECT_EQ(ones, 2);
     }
+}
+
+// The script lines of a section, without comments ("!" outside a string) and blanks at the ends.
+std::vector<std::string> ScriptLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        bool quoted = false;
+        std::size_t cut = line.size();
+        for (std::size_t i = 0; i < line.size() && cut == line.size(); ++i)
+            if (line[i] == '"')
+                quoted = !quoted;
+            else if (line[i] == '!' && !quoted)
+                cut = i;
+        line = line.substr(0, cut);
+        const auto first = line.find_first_not_of(" \t\r");
+        lines.push_back(first == std::string::npos
+                            ? std::string()
+                            : line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
+    }
+    return lines;
+}
+
+std::vector<std::string> Names(const std::string& list) {
+    std::vector<std::string> names;
+    std::istringstream in(list);
+    std::string name;
+    while (std::getline(in, name, ','))
+        names.push_back(std::regex_replace(name, std::regex("^\\s+|\\s+$"), ""));
+    return names;
+}
+
+// The shipped part takes the six values that "Tibrova_XYZ" returns, in their order, and shows them
+// in its plan symbol only when bGeodeticData is on; its scripts are whole (strings closed, every
+// block IF ended).
+TEST(PlacementDriver, TheShippedGeocoordinatePartUsesTheGeoreferencePart) {
+    HostSim::StoredPart part;
+    std::string error;
+    ASSERT_TRUE(HostSim::ReadPartFile(
+        ReadAll(fs::path(TIBROVA_BIN_DIR) / "TibrovaLib" / "Tibrova_Geocoordinate.libpart"), &part, &error))
+        << error;
+    EXPECT_EQ(part.name, "Tibrova_Geocoordinate");
+    EXPECT_EQ(part.type, 4);
+    int switches = 0;
+    for (const auto& p : part.params.list)
+        switches += p.name == "bGeodeticData" && p.type == API::ParamBoolean ? 1 : 0;
+    EXPECT_EQ(switches, 1);
+
+    const auto georeference =
+        GeoreferenceScriptLines(1, 2, 0, GS::UniString(), GS::UniString(), GS::UniString());
+    std::smatch end;
+    ASSERT_TRUE(std::regex_search(georeference.back(), end, std::regex("^end ([^\r\n]*)")));
+    const auto returned = Names(end[1].str());
+    ASSERT_EQ(returned.size(), 6u);
+
+    for (const UInt32 type : {0x31445343u, 0x32445343u, 0x33445343u}) {
+        const HostSim::StoredSection* section = part.Find(type);
+        ASSERT_NE(section, nullptr) << HostSim::SectionName(type);
+        int depth = 0;
+        for (const std::string& line : ScriptLines(section->bytes)) {
+            EXPECT_EQ(std::count(line.begin(), line.end(), '"') % 2, 0) << line;
+            if (std::regex_search(line, std::regex("^IF .* THEN$"))) {
+                ++depth;
+            } else if (line == "ENDIF") {
+                EXPECT_GE(--depth, 0) << HostSim::SectionName(type);
+            }
+        }
+        EXPECT_EQ(depth, 0) << HostSim::SectionName(type);
+    }
+
+    // The master script calls the part under the switch and takes as many values as it returns.
+    const auto master = ScriptLines(part.Find(0x31445343u)->bytes);
+    std::vector<std::string> taken;
+    bool switched = false;
+    for (const std::string& line : master) {
+        if (line == "IF bGeodeticData THEN")
+            switched = true;
+        else if (line == "ENDIF")
+            switched = false;
+        std::smatch call;
+        if (std::regex_search(line, call,
+                              std::regex("^CALL \"Tibrova_XYZ\" PARAMETERS,? RETURNED_PARAMETERS (.*)$"))) {
+            EXPECT_TRUE(switched) << line;
+            taken = Names(call[1].str());
+        }
+    }
+    ASSERT_EQ(taken.size(), returned.size());
+
+    // Every value is written by a TEXT2 of the plan symbol, and only with the switch on.
+    std::set<std::string> shown;
+    switched = false;
+    for (const std::string& line : ScriptLines(part.Find(0x32445343u)->bytes)) {
+        if (line == "IF bGeodeticData THEN")
+            switched = true;
+        else if (line == "ENDIF")
+            switched = false;
+        if (line.find("TEXT2 ") == std::string::npos)
+            continue;
+        EXPECT_TRUE(switched) << line;
+        for (const std::string& name : taken)
+            if (std::regex_search(line, std::regex("\\b" + name + "\\b")))
+                shown.insert(name);
+    }
+    EXPECT_EQ(shown, std::set<std::string>(taken.begin(), taken.end()));
 }
 
 GSErrCode ThrowingCreate(API::HostToken, API::ElementRecord*, API::ElementMemo*) {
