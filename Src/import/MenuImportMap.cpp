@@ -23,8 +23,8 @@ namespace {
 
 class ImportCommand {
 public:
-    ImportCommand(terrain_import_ini& config, terrain_import_ini& minor, import_folder_scan& scan)
-        : config_(config), minor_(minor), scan_(scan), importFolder_(config.user_import_folder),
+    ImportCommand(const terrain_import_ini& config, terrain_import_ini& minor, import_folder_scan& scan)
+        : minor_(minor), scan_(scan), importFolder_(config.user_import_folder),
           folder_(importFolder_, IO::Folder::Fail), norwegian_(IsNorwegianLanguage()) {
         data_.scan = &scan_;
         data_.dialog_id = &dialogId_;
@@ -45,7 +45,6 @@ private:
     void DeleteMarked();
     void ApplyAttributeSets();
 
-    terrain_import_ini& config_;
     terrain_import_ini& minor_;
     import_folder_scan& scan_;
     IO::Location importFolder_;
