@@ -114,10 +114,15 @@ bool IsDegrees(const std::string& text) {
     return v && std::isfinite(*v);
 }
 
-// The codes, and the switches that give the project its latitude and longitude.
+GSErrCode GetEntry(void* p1, void*, void*) {
+    return Get(p1);
+}
+GSErrCode SetEntry(void* p1, void*, void*) {
+    return Set(p1);
+}
+
+// The switches that give the project its latitude and longitude.
 void Install(Host& host) {
-    host.OnEnvironmentCode(API::GeoLocationGet, [](void* p1, void*, void*) { return Get(p1); });
-    host.OnEnvironmentCode(API::GeoLocationSet, [](void* p1, void*, void*) { return Set(p1); });
     for (const char* key : {"latitude", "longitude"})
         if (auto text = host.Setting(std::string("geo.") + key))
             if (auto v = ParseNumber(*text); v && std::isfinite(*v))
@@ -145,6 +150,8 @@ API::GeoLocationRecord GeoLocationOf(Host& host) {
 ModuleDef GeoModule() {
     ModuleDef m;
     m.name = "geo";
+    // Declared here, not installed by hand, so that --fail-call knows their names.
+    m.environment = {{"GGEO", &GetEntry}, {"SGEO", &SetEntry}};
     m.settings = {
         {"geo.latitude", "a number of degrees", &IsDegrees},
         {"geo.longitude", "a number of degrees", &IsDegrees},

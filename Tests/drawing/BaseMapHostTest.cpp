@@ -177,6 +177,29 @@ TEST(BaseMapInHost, LayerNamesAreCutTo254Characters) {
     EXPECT_EQ(Elements(host)[0].at("layer"), Elements(host)[1].at("layer"));
 }
 
+TEST(BaseMapInHost, EntitiesThatPlaceNothingStillMakeTheirLayers) {
+    // A degenerate line, a polyline refused for its mesh vertices and a point: no element, but each
+    // layer is looked up and so made; a line on "DEFAULT" makes no layer.
+    TestSupport::InProcessHost host(Modules());
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir / "nothing.dxf",
+                           "0\nSECTION\n2\nENTITIES\n"
+                           "0\nLINE\n8\nKort\n10\n5\n20\n5\n11\n5.000001\n21\n5.000009\n"
+                           "0\nPOLYLINE\n8\nNett\n70\n16\n71\n1\n72\n1\n0\nVERTEX\n10\n0\n20\n0\n"
+                           "0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n"
+                           "0\nPOINT\n8\nPunkt\n10\n1\n20\n1\n"
+                           "0\nLINE\n8\nDEFAULT\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    PlaceDxfDrawing(IO::Location(GS::UniString::FromUtf8(dir / "nothing.dxf")), kDrawingLayer);
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{"MVertices in 2D object."});
+    const auto& doc = host.Host().TheProject().Doc();
+    EXPECT_TRUE(!doc.contains("elements") || doc.at("elements").empty());
+    HostSim::AttributeTables tables(host.Host().TheProject());
+    for (const char* name : {"Kort", "Nett", "Punkt"})
+        EXPECT_NE(tables.IndexOf("layers", name), 0) << name;
+    EXPECT_EQ(tables.IndexOf("layers", "DEFAULT"), 0);
+    EXPECT_TRUE(host.MemoryProblems().empty());
+}
+
 // The host's own answers to 2D element calls.
 struct Draft {
     API::ElementRecord element;
