@@ -31,7 +31,8 @@ void ParseAsEntries(const unsigned char* data, std::size_t size) {
 }
 
 void DecodeAsFolder(const unsigned char* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data),
+                           strnlen(reinterpret_cast<const char*>(data), size));
     char folder[kFolderTextSize];
     if (terrain_import_ini::hex_decode(text.c_str(), folder, sizeof folder) &&
         strnlen(folder, sizeof folder) >= sizeof folder)

@@ -21,8 +21,12 @@ namespace PlatformControl {
 
 using PlatformState::Get;
 
-void AddFault(const FaultRule& rule) { Get().faults.push_back(rule); }
-void ClearFaults() { Get().faults.clear(); }
+void AddFault(const FaultRule& rule) {
+    Get().faults.push_back(rule);
+}
+void ClearFaults() {
+    Get().faults.clear();
+}
 
 std::optional<FaultRule> CheckFault(std::string_view op, std::string_view path) {
     std::optional<FaultRule> hit;
@@ -133,7 +137,9 @@ bool ParseFault(const std::string& spec, FaultRule* rule, std::string* error) {
     return true;
 }
 
-void SetLogSink(LineSink sink) { Get().sink = std::move(sink); }
+void SetLogSink(LineSink sink) {
+    Get().sink = std::move(sink);
+}
 
 void Log(std::string_view channel, std::string_view text) {
     auto& s = Get();
@@ -144,7 +150,9 @@ void Log(std::string_view channel, std::string_view text) {
     }
 }
 
-void SetSpecialLocation(int code, const std::string& path) { Get().special[code] = path; }
+void SetSpecialLocation(int code, const std::string& path) {
+    Get().special[code] = path;
+}
 
 void SetConsole(unsigned int inputPage, unsigned int outputPage, bool acceptUtf8) {
     auto& s = Get();
@@ -152,10 +160,18 @@ void SetConsole(unsigned int inputPage, unsigned int outputPage, bool acceptUtf8
     s.consoleOut = outputPage;
     s.acceptUtf8 = acceptUtf8;
 }
-unsigned int ConsoleInputPage() { return Get().consoleIn; }
-unsigned int ConsoleOutputPage() { return Get().consoleOut; }
-bool FileSystemStarted() { return Get().ioStarted > 0; }
-UInt64 BeepCount() { return Get().beeps; }
+unsigned int ConsoleInputPage() {
+    return Get().consoleIn;
+}
+unsigned int ConsoleOutputPage() {
+    return Get().consoleOut;
+}
+bool FileSystemStarted() {
+    return Get().ioStarted > 0;
+}
+UInt64 BeepCount() {
+    return Get().beeps;
+}
 
 } // namespace PlatformControl
 
@@ -166,8 +182,12 @@ void GSSysBeep() {
 
 #if !defined(_WIN32)
 extern "C" {
-UINT GetConsoleCP() { return PlatformState::Get().consoleIn; }
-UINT GetConsoleOutputCP() { return PlatformState::Get().consoleOut; }
+UINT GetConsoleCP() {
+    return PlatformState::Get().consoleIn;
+}
+UINT GetConsoleOutputCP() {
+    return PlatformState::Get().consoleOut;
+}
 BOOL SetConsoleCP(UINT codePage) {
     PlatformState::Get().consoleIn = codePage;
     PlatformControl::Log("console", "SetConsoleCP " + std::to_string(codePage));

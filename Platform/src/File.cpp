@@ -1,5 +1,5 @@
-#include "IO/Codes.hpp"
 #include "IO/File.hpp"
+#include "IO/Codes.hpp"
 #include "PlatformControl/Control.hpp"
 
 #include <algorithm>
@@ -40,7 +40,9 @@ File::File(const Location& location, OnNotFound onNotFound) : location_(location
     }
 }
 
-File::~File() { Close(); }
+File::~File() {
+    Close();
+}
 
 GSErrCode File::GetDataLength(UInt64* length) const {
     if (auto f = PlatformControl::CheckFault("File::GetDataLength", location_.NativePath()))

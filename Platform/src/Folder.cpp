@@ -1,5 +1,5 @@
-#include "IO/Codes.hpp"
 #include "IO/Folder.hpp"
+#include "IO/Codes.hpp"
 #include "PlatformState.hpp"
 
 #include <algorithm>
@@ -30,7 +30,8 @@ bool ListEntries(const std::string& path, std::vector<Entry>* entries) {
         std::error_code ec2;
         entries->push_back({e.path().filename().string(), e.is_directory(ec2)});
     }
-    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(entries->begin(), entries->end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return true;
 }
 
@@ -102,12 +103,24 @@ GSErrCode Folder::Enumerate(FolderEnumCallback callback, void* userData) const {
 
 TreeEnumerator::TreeEnumerator(const Folder& folder) : root_(folder.Where()) {}
 TreeEnumerator::~TreeEnumerator() = default;
-bool TreeEnumerator::EntryFound(const Name&, bool) { return true; }
-bool TreeEnumerator::FileFound(const Name&) { return true; }
-bool TreeEnumerator::FolderFound(const Name&) { return false; }
-bool TreeEnumerator::LinkFound(const Name&) { return true; }
-bool TreeEnumerator::FolderEntered(const Name&) { return true; }
-bool TreeEnumerator::FolderExited(const Name&) { return true; }
+bool TreeEnumerator::EntryFound(const Name&, bool) {
+    return true;
+}
+bool TreeEnumerator::FileFound(const Name&) {
+    return true;
+}
+bool TreeEnumerator::FolderFound(const Name&) {
+    return false;
+}
+bool TreeEnumerator::LinkFound(const Name&) {
+    return true;
+}
+bool TreeEnumerator::FolderEntered(const Name&) {
+    return true;
+}
+bool TreeEnumerator::FolderExited(const Name&) {
+    return true;
+}
 
 // The answers of FileFound and FolderFound decide nothing here: every own entry is
 // visited and no folder is entered.

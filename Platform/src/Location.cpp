@@ -1,5 +1,5 @@
-#include "IO/Codes.hpp"
 #include "IO/Location.hpp"
+#include "IO/Codes.hpp"
 #include "PlatformControl/Control.hpp"
 
 #include <filesystem>
@@ -32,7 +32,9 @@ GS::UniString Name::GetExtension() const {
     return text_.GetSubstring(dot + 1, text_.GetLength() - dot - 1);
 }
 
-void Name::DeleteExtension() { text_ = GetBase(); }
+void Name::DeleteExtension() {
+    text_ = GetBase();
+}
 
 void Location::Set(const GS::UniString& path) {
     std::string text = path.ToUtf8();
@@ -88,7 +90,9 @@ GSErrCode Location::GetLastLocalName(Name* name) const {
     return NoError;
 }
 
-GS::UniString Location::ToDisplayText() const { return GS::UniString::FromUtf8(path_); }
+GS::UniString Location::ToDisplayText() const {
+    return GS::UniString::FromUtf8(path_);
+}
 
 bool Location::IsLegalInNativeFileSystem() const {
     return !path_.empty() && path_.find('\0') == std::string::npos && path_[0] == '/';

@@ -112,7 +112,8 @@ GSErrCode BMReallocHandle(GSHandle handle, GSSize newSize) {
     if (it == s.handles.end() || newSize < 0)
         return API::APIERR_BADPARS;
     HandleBlock* block = it->second;
-    char* data = static_cast<char*>(std::realloc(block->data, newSize == 0 ? 1 : static_cast<std::size_t>(newSize)));
+    char* data =
+        static_cast<char*>(std::realloc(block->data, newSize == 0 ? 1 : static_cast<std::size_t>(newSize)));
     if (data == nullptr)
         return API::APIERR_MEMFULL;
     if (newSize > block->size)
@@ -139,7 +140,9 @@ void BMKillHandle(GSHandle* handle) {
     *handle = nullptr;
 }
 
-GSErrCode BMError() { return Get().lastHandleError; }
+GSErrCode BMError() {
+    return Get().lastHandleError;
+}
 
 void DBPrintf(const char* format, ...) {
     va_list args;
@@ -183,7 +186,8 @@ MemoryReport EndTracking() {
             report.problems.push_back("leaked handle of " + std::to_string(b->size) + " bytes");
     for (const auto& [p, info] : s.blocks)
         if (info.serial >= s.trackStart)
-            report.problems.push_back("leaked memory-manager block of " + std::to_string(info.size) + " bytes");
+            report.problems.push_back("leaked memory-manager block of " + std::to_string(info.size) +
+                                      " bytes");
     report.handlesAllocated = s.handlesAllocated;
     report.blocksAllocated = s.blocksAllocated;
     s.problems.clear();

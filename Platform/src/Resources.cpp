@@ -109,8 +109,8 @@ GSResModule LoadModule(const std::string& path, std::string* error) {
         } else if (t == "END") {
             auto key = std::make_pair(current.type, current.id);
             if (module.resources.count(key) != 0) {
-                *error = path + ":" + std::to_string(current.firstLine) + ": duplicate resource " + current.type +
-                         " " + std::to_string(current.id);
+                *error = path + ":" + std::to_string(current.firstLine) + ": duplicate resource " +
+                         current.type + " " + std::to_string(current.id);
                 return InvalidResModule;
             }
             module.resources.emplace(key, current);
@@ -129,7 +129,9 @@ GSResModule LoadModule(const std::string& path, std::string* error) {
     return id;
 }
 
-void UnloadModule(GSResModule module) { Modules().erase(module); }
+void UnloadModule(GSResModule module) {
+    Modules().erase(module);
+}
 
 const Resource* Find(GSResModule module, const std::string& type, Int32 id) {
     auto& modules = Modules();

@@ -17,7 +17,9 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-bool IsAsciiSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
+bool IsAsciiSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
 
 } // namespace
 
@@ -63,7 +65,8 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             }
             cp = (cp << 6) | (b & 0x3F);
         }
-        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        const bool overlong =
+            (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
         if (!ok || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);
             ++i;
@@ -80,7 +83,8 @@ std::string Utf16ToUtf8(std::u16string_view units) {
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -137,9 +141,15 @@ UniString UniString::FromUtf16(std::u16string units) {
     return s;
 }
 
-CStr UniString::ToCStr() const { return CStr(Utf16ToUtf8(units_)); }
-CStr UniString::ToCStr(GSCharCode) const { return CStr(Utf16ToUtf8(units_)); }
-std::string UniString::ToUtf8() const { return Utf16ToUtf8(units_); }
+CStr UniString::ToCStr() const {
+    return CStr(Utf16ToUtf8(units_));
+}
+CStr UniString::ToCStr(GSCharCode) const {
+    return CStr(Utf16ToUtf8(units_));
+}
+std::string UniString::ToUtf8() const {
+    return Utf16ToUtf8(units_);
+}
 
 static char16_t UpperUnit(char16_t c) {
     if (c >= u'a' && c <= u'z')
@@ -219,7 +229,8 @@ UniString UniString::GetSubstring(USize start, USize length) const {
 }
 
 bool UniString::BeginsWith(const UniString& prefix) const {
-    return units_.size() >= prefix.units_.size() && std::equal(prefix.units_.begin(), prefix.units_.end(), units_.begin());
+    return units_.size() >= prefix.units_.size() &&
+           std::equal(prefix.units_.begin(), prefix.units_.end(), units_.begin());
 }
 
 bool UniString::EndsWith(const UniString& suffix) const {

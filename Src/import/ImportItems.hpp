@@ -9,13 +9,13 @@
 // The category of a package file. 0 to 6 index every per-category table; 100 is the 2D base map.
 using import_category = UInt32;
 
-constexpr import_category kCategoryTerrain = 0;    // "Terreng.3ds"
-constexpr import_category kCategoryHouses = 1;     // "Bygning.3ds"
-constexpr import_category kCategoryRoads = 2;      // "Veg.3ds"
-constexpr import_category kCategoryFences = 3;     // "Gjerder.3ds"
-constexpr import_category kCategoryObjects = 4;    // "Objekter.3ds"
-constexpr import_category kCategoryWater = 5;      // "Vann.3ds"
-constexpr import_category kCategoryVegetation = 6; // "Vegetasjon.3ds"
+constexpr import_category kCategoryTerrain = 0;     // "Terreng.3ds"
+constexpr import_category kCategoryHouses = 1;      // "Bygning.3ds"
+constexpr import_category kCategoryRoads = 2;       // "Veg.3ds"
+constexpr import_category kCategoryFences = 3;      // "Gjerder.3ds"
+constexpr import_category kCategoryObjects = 4;     // "Objekter.3ds"
+constexpr import_category kCategoryWater = 5;       // "Vann.3ds"
+constexpr import_category kCategoryVegetation = 6;  // "Vegetasjon.3ds"
 constexpr import_category kCategoryDrawing2d = 100; // "Alle data.dxf"
 constexpr UInt32 kModelCategoryCount = 7;
 

@@ -3,11 +3,11 @@
 // sets, and the hand-over to the placement and to the geographic location.
 #include "CommandSet.hpp"
 #include "FileChoosers.hpp"
-#include "LinkCommands.hpp"
+#include "HostHeapObject.hpp"
 #include "Language.hpp"
+#include "LinkCommands.hpp"
 #include "Report.hpp"
 #include "TerrainImportIni.hpp"
-#include "HostHeapObject.hpp"
 #include "UnpackArchive.hpp"
 #include "import/GeoLocation.hpp"
 #include "import/ImportDialogs.hpp"

@@ -6,4 +6,6 @@ bool IsNorwegianLanguage();
 // True in a macOS build.
 bool IsMacPlatform();
 // Resource id N in English, N + 20 in Norwegian.
-inline int LocalizedId(int englishId, bool norwegian) { return norwegian ? englishId + 20 : englishId; }
+inline int LocalizedId(int englishId, bool norwegian) {
+    return norwegian ? englishId + 20 : englishId;
+}

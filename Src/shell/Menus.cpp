@@ -1,10 +1,9 @@
 #include "Menus.hpp"
 
 #include "API/Client.hpp"
+#include "ConsoleScope.hpp"
 #include "Language.hpp"
 #include "MenuCommandHandler.hpp"
-#include "ConsoleScope.hpp"
-
 
 GSErrCode MenusInstall() {
     Utf8ConsoleScope console;
@@ -21,7 +20,8 @@ GSErrCode MenusInstall() {
 GSErrCode MenuHandlersRegister() {
     const bool norwegian = IsNorwegianLanguage();
     for (const MenuItemDef& item : kMenuItems) {
-        const GSErrCode err = HostApi::InstallMenuHandler(LocalizedId(item.itemListId, norwegian), &MenuCommandHandler);
+        const GSErrCode err =
+            HostApi::InstallMenuHandler(LocalizedId(item.itemListId, norwegian), &MenuCommandHandler);
         if (err != NoError)
             return err;
     }

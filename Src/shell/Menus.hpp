@@ -11,7 +11,8 @@ struct MenuItemDef {
 
 // In registration order: web shop, import, settings, help, support, about.
 inline constexpr MenuItemDef kMenuItems[6] = {
-    {32501, 32511, 0}, {32502, 32512, 0}, {32503, 32513, 3}, {32504, 32514, 0}, {32505, 32515, 0}, {32506, 32516, 0},
+    {32501, 32511, 0}, {32502, 32512, 0}, {32503, 32513, 3},
+    {32504, 32514, 0}, {32505, 32515, 0}, {32506, 32516, 0},
 };
 
 GSErrCode MenusInstall();

@@ -161,7 +161,8 @@ bool MiniIniConfigRead(GS::UniString path, bool absolute, MiniIniEntry table[], 
         return false;
     }
     USize read = 0;
-    const GSErrCode readErr = file.ReadBin(reinterpret_cast<char*>(buffer), static_cast<USize>(length), &read);
+    const GSErrCode readErr =
+        file.ReadBin(reinterpret_cast<char*>(buffer), static_cast<USize>(length), &read);
     if (readErr != NoError) {
         file.Close();
         SetCodeError(errorText, kPrefix, "IO::File::ReadBin", readErr);
@@ -197,8 +198,10 @@ bool MiniIniConfigWrite(GS::UniString path, bool absolute, const MiniIniEntry ta
             continue;
         const std::size_t keyLength = strnlen(e.key, kMaxKey);
         const std::size_t valueLength = strnlen(e.value, kMaxValue);
-        if (!Append(buffer, capacity, &length, "[", 1) || !Append(buffer, capacity, &length, e.key, keyLength) ||
-            !Append(buffer, capacity, &length, "=", 1) || !Append(buffer, capacity, &length, e.value, valueLength) ||
+        if (!Append(buffer, capacity, &length, "[", 1) ||
+            !Append(buffer, capacity, &length, e.key, keyLength) ||
+            !Append(buffer, capacity, &length, "=", 1) ||
+            !Append(buffer, capacity, &length, e.value, valueLength) ||
             !Append(buffer, capacity, &length, "]\r\n", 3)) {
             SetError(errorText, kPrefix, "%s", "output buffer is not large enough to process data");
             return false;

@@ -18,4 +18,5 @@ bool OpenWithDefaultHandler(const GS::UniString& text);
 // One argument quoted so that the Windows command-line parser gives it back unchanged.
 std::u16string QuoteWindowsArgument(const std::u16string& argument);
 // The Windows command line of a program and its arguments.
-std::u16string BuildWindowsCommandLine(const GS::UniString& program, const GS::Array<GS::UniString>& arguments);
+std::u16string BuildWindowsCommandLine(const GS::UniString& program,
+                                       const GS::Array<GS::UniString>& arguments);

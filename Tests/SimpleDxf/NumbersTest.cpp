@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"-1e400", -std::numeric_limits<double>::infinity()},
                       DoubleCase{"1e-400", 0.0},
                       DoubleCase{"123456789012345678901234567890", 1.2345678901234568e29}),
-                         TestSupport::NameBy<&DoubleCase::text>());
+    TestSupport::NameBy<&DoubleCase::text>());
 
 TEST(DxfDoubleConversion, IgnoresTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
@@ -77,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"2147483648", 2147483647}, IntCase{"-2147483648", INT32_MIN},
                       IntCase{"-2147483649", INT32_MIN}, IntCase{"99999999999999999999999999", 2147483647},
                       IntCase{"-99999999999999999999999999", INT32_MIN}),
-                         TestSupport::NameBy<&IntCase::text>());
+    TestSupport::NameBy<&IntCase::text>());
 
 } // namespace

@@ -1,8 +1,8 @@
 // The host's dialog manager on its own: a small resource file, a recording callback and a script.
 #include "DialogManager.hpp"
 #include "DG/FileDialog.hpp"
-#include "Hostsim.hpp"
 #include "DialogPicture.hpp"
+#include "Hostsim.hpp"
 #include "RS/Resources.hpp"
 
 #include <gtest/gtest.h>

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"NOR", 27, 32522, "Innstillinger for terrengimport",
                                    "Addon Import-mappen"},
                       LanguageCase{"ENG", 26, 32502, "Terrain Import Settings", "Addon Import Folder"}),
-                         TestSupport::NameBy<&LanguageCase::language>());
+    TestSupport::NameBy<&LanguageCase::language>());
 
 TEST(Dialogs, CancelAfterEditsLeavesTheFileUntouched) {
     Session s;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"chooser file cancel", true}, LineCase{"chooser zip /tmp/a.zip", false},
                       LineCase{"type 103 \"open", false}, LineCase{"jump 3", false},
                       LineCase{"# a comment", true}, LineCase{"   ", true}),
-                         TestSupport::NameBy<&LineCase::text>());
+    TestSupport::NameBy<&LineCase::text>());
 
 TEST(Script, KeepsLineNumbersAndExpandsTheHomeFolder) {
     HostSim::Script script;

@@ -25,24 +25,33 @@ std::vector<std::string> MenuLines(const std::string& out) {
 }
 
 const std::vector<std::string> kEnglishMenus = {
-    "menu 32501 prompt 32511 position 0 flags 0 item \"Open Orvane^32711^E3\" prompt \"Opens the Orvane website\"",
-    "menu 32502 prompt 32512 position 0 flags 0 item \"Import offline Map^32712^E3\" prompt \"Imports downloaded map "
+    "menu 32501 prompt 32511 position 0 flags 0 item \"Open Orvane^32711^E3\" prompt \"Opens the Orvane "
+    "website\"",
+    "menu 32502 prompt 32512 position 0 flags 0 item \"Import offline Map^32712^E3\" prompt \"Imports "
+    "downloaded map "
     "files\"",
-    "menu 32503 prompt 32513 position 0 flags 3 item \"Settings^32713^E3\" prompt \"Opens the settings dialog\"",
-    "menu 32504 prompt 32514 position 0 flags 0 item \"Help^32714^E3\" prompt \"Click here, if you need help\"",
+    "menu 32503 prompt 32513 position 0 flags 3 item \"Settings^32713^E3\" prompt \"Opens the settings "
+    "dialog\"",
+    "menu 32504 prompt 32514 position 0 flags 0 item \"Help^32714^E3\" prompt \"Click here, if you need "
+    "help\"",
     "menu 32505 prompt 32515 position 0 flags 0 item \"Support^32715^E3\" prompt \"Support information\"",
-    "menu 32506 prompt 32516 position 0 flags 0 item \"About^32716^E3\" prompt \"Information about this addon\"",
+    "menu 32506 prompt 32516 position 0 flags 0 item \"About^32716^E3\" prompt \"Information about this "
+    "addon\"",
 };
 
 const std::vector<std::string> kNorwegianMenus = {
-    "menu 32521 prompt 32531 position 0 flags 0 item \"Åpne Orvane^32711^E3\" prompt \"Åpner nettsiden Orvane\"",
-    "menu 32522 prompt 32532 position 0 flags 0 item \"Importer kartdata^32712^E3\" prompt \"Importerer nedlastede "
+    "menu 32521 prompt 32531 position 0 flags 0 item \"Åpne Orvane^32711^E3\" prompt \"Åpner nettsiden "
+    "Orvane\"",
+    "menu 32522 prompt 32532 position 0 flags 0 item \"Importer kartdata^32712^E3\" prompt \"Importerer "
+    "nedlastede "
     "kartfiler\"",
     "menu 32523 prompt 32533 position 0 flags 3 item \"Innstillinger^32713^E3\" prompt \"Åpner "
     "innstillingsdialogen\"",
-    "menu 32524 prompt 32534 position 0 flags 0 item \"Hjelp^32714^E3\" prompt \"Klikk her hvis du trenger hjelp\"",
+    "menu 32524 prompt 32534 position 0 flags 0 item \"Hjelp^32714^E3\" prompt \"Klikk her hvis du trenger "
+    "hjelp\"",
     "menu 32525 prompt 32535 position 0 flags 0 item \"Brukerstøtte^32715^E3\" prompt \"Støtteinformasjon\"",
-    "menu 32526 prompt 32536 position 0 flags 0 item \"Om^32716^E3\" prompt \"Informasjon om dette tillegget\"",
+    "menu 32526 prompt 32536 position 0 flags 0 item \"Om^32716^E3\" prompt \"Informasjon om dette "
+    "tillegget\"",
 };
 
 void ExpectCleanRun(const TestSupport::HostsimResult& r) {
@@ -58,13 +67,15 @@ TEST(HostsimShell, MenusOfBothBuildsInBothLanguages) {
         const char* language;
         const std::vector<std::string>* menus;
     };
-    const Case cases[] = {{27, "ENG", &kEnglishMenus}, {27, "NOR", &kNorwegianMenus}, {26, "ENG", &kEnglishMenus},
+    const Case cases[] = {{27, "ENG", &kEnglishMenus},
+                          {27, "NOR", &kNorwegianMenus},
+                          {26, "ENG", &kEnglishMenus},
                           {26, "NOR", &kNorwegianMenus}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.version) + " " + c.language);
         TempDir home;
-        const auto r = RunHostsim(home, {"--host-version", std::to_string(c.version), "--language", c.language,
-                                         AddOn(c.version), "menus"});
+        const auto r = RunHostsim(home, {"--host-version", std::to_string(c.version), "--language",
+                                         c.language, AddOn(c.version), "menus"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(MenuLines(r.out), *c.menus);
         EXPECT_TRUE(r.LogHas("host: environment check -> 1 name \"Tibrova\" description \"Tibrova\""));
@@ -73,8 +84,9 @@ TEST(HostsimShell, MenusOfBothBuildsInBothLanguages) {
                                                          : "0x001A0001, version number 26000")));
         EXPECT_EQ(r.Channel("host").size() > 0, true);
         // Code pages are UTF-8 during registration and back afterwards.
-        EXPECT_EQ(r.Channel("console"), (std::vector<std::string>{"SetConsoleCP 65001", "SetConsoleOutputCP 65001",
-                                                                  "SetConsoleCP 850", "SetConsoleOutputCP 850"}));
+        EXPECT_EQ(r.Channel("console"),
+                  (std::vector<std::string>{"SetConsoleCP 65001", "SetConsoleOutputCP 65001",
+                                            "SetConsoleCP 850", "SetConsoleOutputCP 850"}));
         ExpectCleanRun(r);
     }
 }
@@ -95,7 +107,8 @@ TEST(HostsimShell, UnknownMenuIdIsReported) {
     const auto r = RunHostsim(home, {AddOn(27), "run", "32507"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "report: Tibrova / MenuCommandHandler# unknown code???\n");
-    EXPECT_TRUE(r.LogHas("report-call: format \"Tibrova / MenuCommandHandler# unknown code???\" flag 1 values []"));
+    EXPECT_TRUE(
+        r.LogHas("report-call: format \"Tibrova / MenuCommandHandler# unknown code???\" flag 1 values []"));
     EXPECT_TRUE(r.LogHas("host: menu command 32507 -> 0x00000000"));
     EXPECT_TRUE(r.LogHas("host: memory clean"));
     ExpectCleanRun(r);
@@ -138,15 +151,15 @@ TEST(HostsimShell, ConsoleRefusingUtf8) {
     TempDir home;
     const auto r = RunHostsim(home, {"--console-no-utf8", "--console", "437,865", AddOn(27), "menus"});
     EXPECT_EQ(MenuLines(r.out), kEnglishMenus);
-    EXPECT_EQ(r.Channel("console"),
-              (std::vector<std::string>{"SetConsoleCP 437", "SetConsoleOutputCP 865"}))
+    EXPECT_EQ(r.Channel("console"), (std::vector<std::string>{"SetConsoleCP 437", "SetConsoleOutputCP 865"}))
         << "the pages are only set back";
 }
 
 TEST(HostsimShell, LanguageFailureAndChangeBetweenCalls) {
     {
         TempDir home;
-        const auto r = RunHostsim(home, {"--language", "NOR", "--fail-call", "APPL=0x81060001", AddOn(27), "menus"});
+        const auto r =
+            RunHostsim(home, {"--language", "NOR", "--fail-call", "APPL=0x81060001", AddOn(27), "menus"});
         EXPECT_EQ(MenuLines(r.out), kEnglishMenus) << "a failed language call means English";
     }
     {

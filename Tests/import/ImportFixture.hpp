@@ -1,9 +1,9 @@
 // A folder tree of unpacked projects and the settings that point at it.
 #pragma once
 
+#include "HostHeapObject.hpp"
 #include "Hostsim.hpp"
 #include "TerrainImportIni.hpp"
-#include "HostHeapObject.hpp"
 #include "import/ImportFolderScan.hpp"
 
 #include <filesystem>

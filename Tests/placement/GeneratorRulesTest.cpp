@@ -2,8 +2,8 @@
 // smallest area it takes, and the story the mesh's base level is measured from.
 #include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "ModelHelpers.hpp"
+#include "ShellModule.hpp"
 
 #include "placement/TerrainGenerator.hpp"
 
@@ -59,10 +59,10 @@ struct Scene {
     std::string water = folder / "Vann.3ds";
     Scene() {
         EXPECT_TRUE(Write3dsFile(terrain, GridTerrain(31, 31, 0.0, 0.0, 1.0, Slope)));
-        EXPECT_TRUE(
-            Write3dsFile(road, {TestMesh{"road", {{10, 10, 51}, {20, 10, 51}, {20, 20, 52}}, {{0, 1, 2, 7}}, {}, {}}}));
-        EXPECT_TRUE(
-            Write3dsFile(water, {TestMesh{"lake", {{12, 22, 49}, {16, 22, 49}, {14, 25, 49}}, {{0, 1, 2, 7}}, {}, {}}}));
+        EXPECT_TRUE(Write3dsFile(
+            road, {TestMesh{"road", {{10, 10, 51}, {20, 10, 51}, {20, 20, 52}}, {{0, 1, 2, 7}}, {}, {}}}));
+        EXPECT_TRUE(Write3dsFile(
+            water, {TestMesh{"lake", {{12, 22, 49}, {16, 22, 49}, {14, 25, 49}}, {{0, 1, 2, 7}}, {}, {}}}));
     }
 };
 

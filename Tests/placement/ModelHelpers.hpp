@@ -63,7 +63,9 @@ std::vector<fixture3ds::MeshSpec> GridTerrain(int nx, int ny, double x0, double 
 // Meshes of plain vertices and faces, written as a whole file by the one 3DS writer.
 using TestMesh = fixture3ds::MeshSpec;
 
-inline std::vector<UInt8> Write3ds(const std::vector<TestMesh>& meshes) { return fixture3ds::make_3ds({}, meshes); }
+inline std::vector<UInt8> Write3ds(const std::vector<TestMesh>& meshes) {
+    return fixture3ds::make_3ds({}, meshes);
+}
 
 inline bool Write3dsFile(const std::string& path, const std::vector<TestMesh>& meshes) {
     return fixture3ds::write_3ds_file(path, Write3ds(meshes));

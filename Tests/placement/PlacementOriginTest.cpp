@@ -1,6 +1,6 @@
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
 #include "ModelHelpers.hpp"
+#include "ShellModule.hpp"
 
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
@@ -161,7 +161,8 @@ TEST(PlacementOrigin, AMissingModelStopsBeforeAnyItemIsWritten) {
     EXPECT_EQ(terrain.size_x, 0);
     EXPECT_EQ(missing.box_min_z, 0);
     ASSERT_FALSE(host.Reports().empty());
-    EXPECT_EQ(host.Reports().back(), "Error: 3DS File (" + (f.path / "Bygning.3ds").string() + ") not found!");
+    EXPECT_EQ(host.Reports().back(),
+              "Error: 3DS File (" + (f.path / "Bygning.3ds").string() + ") not found!");
 }
 
 TEST(PlacementOrigin, AModelThatCannotBeParsedIsReportedAndSkipped) {

@@ -13,7 +13,9 @@ namespace {
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
-IO::Location Loc(const std::string& path) { return IO::Location(GS::UniString::FromUtf8(path)); }
+IO::Location Loc(const std::string& path) {
+    return IO::Location(GS::UniString::FromUtf8(path));
+}
 
 TEST(Location, NamesAndParents) {
     IO::Location l = Loc("/a/b/c.txt/");

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedReadCase{"u16 at the largest offset", {1, 2, 3, 4}, 2, 0xFFFFFFFF, false, 0},
                       FixedReadCase{"u8 on an empty vector", {}, 1, 0, false, 0},
                       FixedReadCase{"u32 on an empty vector", {}, 4, 0, false, 0}),
-                         TestSupport::NameBy<&FixedReadCase::what>());
+    TestSupport::NameBy<&FixedReadCase::what>());
 
 TEST(ByteReader3ds, FloatIsTheU32BitsAsSinglePrecision) {
     const Bytes bytes = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0xC0, 0xFF};
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"offset past the end", {'a', 0}, 7, false, "", 7},
                       StringCase{"empty vector", {}, 0, false, "", 0},
                       StringCase{"high bytes are kept", {0xC3, 0xB8, 0xFF, 0}, 0, true, "\xC3\xB8\xFF", 4}),
-                         TestSupport::NameBy<&StringCase::what>());
+    TestSupport::NameBy<&StringCase::what>());
 
 TEST(ByteReader3ds, DestroyedThroughTheBase) {
     const Bytes bytes = {1};

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x0030, "CHUNK_INT_PERCENTAGE"}, NameCase{0x0031, "CHUNK_FLOAT_PERCENTAGE"},
                       NameCase{0xF150, "CHUNK_SMOOTH_GROUP_ENTRY"}, NameCase{0xD500, "CHUNK_P_PROC_DATA"},
                       NameCase{0x0C3C, "CHUNK_C_SXP_SELFI_MASKDATA"}, NameCase{0xC23D, "CHUNK_CMAGIC"}),
-                         TestSupport::NameBy<&NameCase::name>());
+    TestSupport::NameBy<&NameCase::name>());
 
 TEST(ChunkNames3ds, EmptyTableKnowsNothingAndRefillIsIdempotent) {
     const std::size_t rows = chunk_name_table.size();

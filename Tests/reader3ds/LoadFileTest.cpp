@@ -57,8 +57,7 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
 }
 
 // Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
-INSTANTIATE_TEST_SUITE_P(LoadFile3ds, LoadFileSizes,
-                         ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000),
+INSTANTIATE_TEST_SUITE_P(LoadFile3ds, LoadFileSizes, ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000),
                          TestSupport::NameByValue());
 
 struct FaultCase {
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   FileEndedEarly3ds,
                   512,
                   "3ds (%s) file read error totalRead: 512 out of 1000"}),
-                         TestSupport::NameBy<&FaultCase::what>());
+    TestSupport::NameBy<&FaultCase::what>());
 
 TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
     Bytes bytes;

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // here the group is the last chunk, so they are missing.
                       GroupCase{"count missing", {'M', 0}, false},
                       GroupCase{"name without zero up to the end", {'M', 'M'}, false}),
-                         TestSupport::NameBy<&GroupCase::what>());
+    TestSupport::NameBy<&GroupCase::what>());
 
 TEST(Parser3ds, MaterialIndexThatAFaceCannotHoldFailsLikeAnUnknownName) {
     // The file's material "X" becomes index 0xFFFE or 0xFFFF after the materials the model held.
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"two linear: the last", {{0x0013, kA}, {0x0012, kBytes}}, kBytes},
                       ColourCase{"bytes divided by 255", {{0x0011, kBytes}}, kBytes},
                       ColourCase{"no colour sub-chunk: black", {}, {0.0f, 0.0f, 0.0f}}),
-                         TestSupport::NameBy<&ColourCase::what>());
+    TestSupport::NameBy<&ColourCase::what>());
 
 Bytes material_with_percentages(const std::vector<std::pair<UInt16, float>>& values) {
     Writer w;
@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentCase{"int then float", {{0x0030, 10.0f}, {0x0031, 0.75f}}, 0.75f},
                       PercentCase{"float then int", {{0x0031, 0.75f}, {0x0030, 10.0f}}, 0.1f},
                       PercentCase{"neither", {{0x0032, 3.0f}}, 0.0f}),
-                         TestSupport::NameBy<&PercentCase::what>());
+    TestSupport::NameBy<&PercentCase::what>());
 
 TEST(Parser3ds, MaterialWithoutChunksHasItsInitialValues) {
     Writer w;

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"pen_roads", "32767", 32767}, ValueCase{"pen_roads", "-32768", -32768},
                       ValueCase{"pen_roads", "32768", 1}, ValueCase{"pen_roads", "-32769", 1},
                       ValueCase{"pen_roads", "+", 1}),
-                         TestSupport::NameBy<&ValueCase::value>());
+    TestSupport::NameBy<&ValueCase::value>());
 
 TEST(TerrainImportIni, LaterDuplicateKeysWin) {
     World w;

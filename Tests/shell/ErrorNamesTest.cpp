@@ -21,8 +21,8 @@ struct NameCase {
 TEST(ErrorNames, ExactCodesBandsAndUnknown) {
     const NameCase cases[] = {
         {0x81060001u, "APIERR_GENERAL", "General error code.", "APIERR_GENERAL"},
-        {0x81060072u, "APIERR_IRREGULARPOLY", "The passed polygon or polyline is irregular. See API_RegularizedPoly.",
-         "APIERR_IRREGULARPOLY"},
+        {0x81060072u, "APIERR_IRREGULARPOLY",
+         "The passed polygon or polyline is irregular. See API_RegularizedPoly.", "APIERR_IRREGULARPOLY"},
         {0x81060387u, "APIERR_NOTSUPPORTED",
          "The command is not supported by the server application. It is not environment dependent. The "
          "server "
@@ -161,8 +161,9 @@ TEST(ErrorNames, ReportApiErrorWritesDebugLineThenBeeps) {
     ReportApiError("Not enough memory to create mesh vertex data", static_cast<Int32>(0x81060002u));
     ReportApiError("ACAPI_Element_Create (mesh)", static_cast<Int32>(0x81010100u));
     PlatformControl::SetLogSink(nullptr);
-    const std::vector<std::string> expected = {"debug: Not enough memory to create mesh vertex data: APIERR_MEMFULL",
-                                               "beep: beep", "debug: ACAPI_Element_Create (mesh): ???", "beep: beep"};
+    const std::vector<std::string> expected = {
+        "debug: Not enough memory to create mesh vertex data: APIERR_MEMFULL", "beep: beep",
+        "debug: ACAPI_Element_Create (mesh): ???", "beep: beep"};
     EXPECT_EQ(lines, expected);
 }
 

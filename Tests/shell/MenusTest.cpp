@@ -1,5 +1,5 @@
-#include "Language.hpp"
 #include "Menus.hpp"
+#include "Language.hpp"
 
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
@@ -53,7 +53,8 @@ TEST(Language, OnlyTheExactCodeSelectsNorwegian) {
         const char* code;
         bool norwegian;
     };
-    const Case cases[] = {{"NOR", true}, {"nor", false}, {"NOR ", false}, {" NOR", false}, {"ENG", false}, {"", false}};
+    const Case cases[] = {{"NOR", true},   {"nor", false}, {"NOR ", false},
+                          {" NOR", false}, {"ENG", false}, {"", false}};
     for (const auto& c : cases) {
         InProcessHost host = ShellHost({c.code});
         EXPECT_EQ(IsNorwegianLanguage(), c.norwegian) << "'" << c.code << "'";

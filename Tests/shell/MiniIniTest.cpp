@@ -41,9 +41,11 @@ struct Ini {
             std::snprintf(table[i].value, kMiniIniValueSize, "v%u", i);
         }
     }
-    bool Read(const std::string& path, UInt32 maxEntries = kSlots, UInt32 capacity = 0, bool absolute = true) {
-        return MiniIniConfigRead(GS::UniString::FromUtf8(path), absolute, table.get(), maxEntries, buffer.data(),
-                                 capacity == 0 ? static_cast<UInt32>(buffer.size()) : capacity, error);
+    bool Read(const std::string& path, UInt32 maxEntries = kSlots, UInt32 capacity = 0,
+              bool absolute = true) {
+        return MiniIniConfigRead(GS::UniString::FromUtf8(path), absolute, table.get(), maxEntries,
+                                 buffer.data(), capacity == 0 ? static_cast<UInt32>(buffer.size()) : capacity,
+                                 error);
     }
     Entries Stored(UInt32 slots = kSlots) const {
         Entries out;
@@ -55,7 +57,8 @@ struct Ini {
 
 std::string CodeText(const char* step, UInt32 code) {
     const auto c = static_cast<Int32>(code);
-    return std::string(step) + " *" + std::to_string(c) + ":" + ErrorName(c) + ":" + ErrorDescription(c) + "*";
+    return std::string(step) + " *" + std::to_string(c) + ":" + ErrorName(c) + ":" + ErrorDescription(c) +
+           "*";
 }
 
 struct ParseCase {
@@ -71,7 +74,10 @@ TEST(MiniIniRead, ParsesEntriesByTheBracketRules) {
     const ParseCase cases[] = {
         {"one entry", "[a=b]", kSlots, {{"a", "b"}}},
         {"empty key and empty value skipped", "[=x][k=][a=1]", kSlots, {{"a", "1"}}},
-        {"text between entries ignored", "junk\r\n[a=1]\r\nmore text [b=2] tail", kSlots, {{"a", "1"}, {"b", "2"}}},
+        {"text between entries ignored",
+         "junk\r\n[a=1]\r\nmore text [b=2] tail",
+         kSlots,
+         {{"a", "1"}, {"b", "2"}}},
         {"last entry without bracket", "[a=1][b=2", kSlots, {{"a", "1"}}},
         {"duplicates kept in order", "[a=1][a=2]", kSlots, {{"a", "1"}, {"a", "2"}}},
         {"max entries", "[a=1][b=2][c=3]", 2, {{"a", "1"}, {"b", "2"}}},
@@ -136,13 +142,17 @@ TEST(MiniIniRead, FailuresNameTheStepAndTheCode) {
         std::string expected;
     };
     const FaultCase cases[] = {
-        {"missing file", {"none", "", 0, 0, -1, 0},
+        {"missing file",
+         {"none", "", 0, 0, -1, 0},
          "MiniIniConfigRead# " + CodeText("IO::File::GetDataLength", 0x81010100u)},
-        {"open", {"File::Open", "", 0, static_cast<GSErrCode>(0x81010102u), -1, 0},
+        {"open",
+         {"File::Open", "", 0, static_cast<GSErrCode>(0x81010102u), -1, 0},
          "MiniIniConfigRead# " + CodeText("IO::File::Open", 0x81010102u)},
-        {"read error", {"File::ReadBin", "", 0, static_cast<GSErrCode>(0x81010105u), 4, 0},
+        {"read error",
+         {"File::ReadBin", "", 0, static_cast<GSErrCode>(0x81010105u), 4, 0},
          "MiniIniConfigRead# " + CodeText("IO::File::ReadBin", 0x81010105u)},
-        {"short read", {"File::ReadBin", "", 0, 0, 3, 0},
+        {"short read",
+         {"File::ReadBin", "", 0, 0, 3, 0},
          "MiniIniConfigRead# IO::File::ReadBin, file length: 10 bytes, input data: 3 bytes"},
     };
     for (const auto& c : cases) {
@@ -171,7 +181,8 @@ TEST(MiniIniRead, RelativePathsAreBesideTheAddOn) {
         Ini ini;
         EXPECT_FALSE(ini.Read("sub/url.txt", kSlots, 0, false));
         EXPECT_EQ(std::string(ini.error),
-                  "MiniIniConfigRead# " + CodeText("IO::FileSystem::ApplicationFolder + path3", IO::IllegalName));
+                  "MiniIniConfigRead# " +
+                      CodeText("IO::FileSystem::ApplicationFolder + path3", IO::IllegalName));
     }
     host.FailCall("OwnLocation=0x81060385");
     {
@@ -194,8 +205,8 @@ struct Writer {
         }
     }
     bool Write(const std::string& path, UInt32 capacity) {
-        return MiniIniConfigWrite(GS::UniString::FromUtf8(path), true, table.data(), static_cast<UInt32>(table.size()),
-                                  buffer.data(), capacity, error);
+        return MiniIniConfigWrite(GS::UniString::FromUtf8(path), true, table.data(),
+                                  static_cast<UInt32>(table.size()), buffer.data(), capacity, error);
     }
 };
 
@@ -262,13 +273,17 @@ TEST(MiniIniWrite, FailedWritesLeaveTheOldFile) {
         std::string expected;
     };
     const FaultCase cases[] = {
-        {"open", {"File::Open", "", 0, static_cast<GSErrCode>(0x81010102u), -1, 0},
+        {"open",
+         {"File::Open", "", 0, static_cast<GSErrCode>(0x81010102u), -1, 0},
          "MiniIniConfigWrite# " + CodeText("IO::File::Open", 0x81010102u)},
-        {"write error", {"File::WriteBin", "", 0, static_cast<GSErrCode>(0x81010102u), 5, 0},
+        {"write error",
+         {"File::WriteBin", "", 0, static_cast<GSErrCode>(0x81010102u), 5, 0},
          "MiniIniConfigWrite# " + CodeText("IO::File::WriteBin", 0x81010102u)},
-        {"short write", {"File::WriteBin", "", 0, 0, 3, 0},
+        {"short write",
+         {"File::WriteBin", "", 0, 0, 3, 0},
          "MiniIniConfigWrite# IO::File::WriteBin, file length: 3 bytes, output data: 14 bytes"},
-        {"replace", {"FileSystem::Replace", "", 0, static_cast<GSErrCode>(0x81010302u), -1, 0},
+        {"replace",
+         {"FileSystem::Replace", "", 0, static_cast<GSErrCode>(0x81010302u), -1, 0},
          "MiniIniConfigWrite# " + CodeText("IO::File::WriteBin", 0x81010302u)},
     };
     for (const auto& c : cases) {

@@ -20,8 +20,8 @@ using TestSupport::WriteFile;
 TEST(RunShellCommand, EachArgumentArrivesUnchanged) {
     TempDir dir;
     const std::string out = dir / "args.txt";
-    const std::vector<std::string> texts = {"two words", "it's \"quoted\"", "$HOME; rm -rf /tmp/x", "*.zip", "",
-                                            "ø and ü", "-x", "a\\b\\"};
+    const std::vector<std::string> texts = {
+        "two words", "it's \"quoted\"", "$HOME; rm -rf /tmp/x", "*.zip", "", "ø and ü", "-x", "a\\b\\"};
     GS::Array<GS::UniString> args;
     args.Push(GS::UniString::FromUtf8(out));
     for (const auto& t : texts)

@@ -21,7 +21,9 @@ API::HostToken Token();
 
 // The entry of a slot, or nullptr when it is empty or missing.
 API::FuncPtr RawEntry(API::Slot slot);
-template <class Fn> Fn Entry(API::Slot slot) { return reinterpret_cast<Fn>(RawEntry(slot)); }
+template <class Fn> Fn Entry(API::Slot slot) {
+    return reinterpret_cast<Fn>(RawEntry(slot));
+}
 
 // Calls a slot with the token first; APIERR_NOTSUPPORTED when the entry is empty.
 template <class Fn, class... A> GSErrCode Call(API::Slot slot, A... args) {

@@ -5,7 +5,9 @@
 
 namespace API {
 
-constexpr GSErrCode Code(UInt32 value) { return static_cast<GSErrCode>(value); }
+constexpr GSErrCode Code(UInt32 value) {
+    return static_cast<GSErrCode>(value);
+}
 
 constexpr GSErrCode APIERR_GENERAL = Code(0x81060001u);
 constexpr GSErrCode APIERR_MEMFULL = Code(0x81060002u);

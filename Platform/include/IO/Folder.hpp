@@ -19,7 +19,8 @@ public:
     GSErrCode GetLocation(Location* location) const;
     const Location& Where() const { return location_; }
     // Deletes the named entry of this folder with all it holds.
-    GSErrCode Delete(const Name& name, int dataSafety = 0, AccessDeniedTreatment adt = AcceptEmptyAccessRights);
+    GSErrCode Delete(const Name& name, int dataSafety = 0,
+                     AccessDeniedTreatment adt = AcceptEmptyAccessRights);
     GSErrCode CreateFolder(const Name& name, AccessDeniedTreatment adt = AcceptEmptyAccessRights);
     // Visits the folder's own entries (no descent) in name order.
     GSErrCode Enumerate(FolderEnumCallback callback, void* userData) const;
@@ -51,7 +52,8 @@ class PLATFORM_EXPORT FileSystem {
 public:
     enum SpecialLocation { CommonDocuments = 9, UserDocuments = 13 };
     GSErrCode GetSpecialLocation(int code, Location* location) const;
-    GSErrCode CreateFolder(const Location& location, AccessDeniedTreatment adt = AcceptEmptyAccessRights) const;
+    GSErrCode CreateFolder(const Location& location,
+                           AccessDeniedTreatment adt = AcceptEmptyAccessRights) const;
     GSErrCode Move(const Location& from, const Location& to) const;
     GSErrCode Copy(const Location& from, const Location& to) const;
     // Moves a file onto another name in the same folder, replacing what was there.

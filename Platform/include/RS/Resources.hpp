@@ -9,7 +9,8 @@
 // Item `index` (from 1) of string list `listId`; false when it does not exist.
 PLATFORM_EXPORT bool RSGetIndString(GS::UniString* text, Int32 listId, Int32 index, GSResModule module);
 // The same into an 8-bit buffer of 512 bytes (the host's default code); an empty text on failure.
-PLATFORM_EXPORT bool RSGetIndString_ParamAdapter(char* buffer512, Int32 listId, Int32 index, GSResModule module);
+PLATFORM_EXPORT bool RSGetIndString_ParamAdapter(char* buffer512, Int32 listId, Int32 index,
+                                                 GSResModule module);
 
 namespace RS {
 

@@ -20,7 +20,9 @@ struct UndoableContext {
     const std::function<GSErrCode()>* body;
 };
 
-GSErrCode RunBody(void* context) { return (*static_cast<UndoableContext*>(context)->body)(); }
+GSErrCode RunBody(void* context) {
+    return (*static_cast<UndoableContext*>(context)->body)();
+}
 
 } // namespace
 
@@ -29,11 +31,21 @@ void Bind(const API::FuncPtr* table, UInt32 count) {
     State().count = table == nullptr ? 0 : count;
 }
 
-void Unbind() { State() = Binding{}; }
-bool IsBound() { return State().table != nullptr; }
-void SetToken(API::HostToken token) { State().token = token; }
-void ClearToken() { State().token = 0; }
-API::HostToken Token() { return State().token; }
+void Unbind() {
+    State() = Binding{};
+}
+bool IsBound() {
+    return State().table != nullptr;
+}
+void SetToken(API::HostToken token) {
+    State().token = token;
+}
+void ClearToken() {
+    State().token = 0;
+}
+API::HostToken Token() {
+    return State().token;
+}
 
 API::FuncPtr RawEntry(API::Slot slot) {
     const auto index = static_cast<UInt32>(slot);
@@ -56,7 +68,8 @@ GSErrCode Environment(UInt32 code, void* p1, void* p2, void* p3) {
 }
 
 GSErrCode RegisterMenu(Int32 itemListId, Int32 promptListId, Int32 position, Int32 flags) {
-    return CallNoToken<API::RegisterMenuFn>(API::Slot::RegisterMenu, itemListId, promptListId, position, flags);
+    return CallNoToken<API::RegisterMenuFn>(API::Slot::RegisterMenu, itemListId, promptListId, position,
+                                            flags);
 }
 
 GSErrCode InstallMenuHandler(Int32 itemListId, API::MenuHandlerFn handler) {
@@ -65,7 +78,8 @@ GSErrCode InstallMenuHandler(Int32 itemListId, API::MenuHandlerFn handler) {
 
 GSErrCode CallUndoableCommand(const GS::UniString& title, const std::function<GSErrCode()>& body) {
     UndoableContext context{&body};
-    return Call<API::UndoableCommandFn>(API::Slot::UndoableCommand, &title, &RunBody, static_cast<void*>(&context));
+    return Call<API::UndoableCommandFn>(API::Slot::UndoableCommand, &title, &RunBody,
+                                        static_cast<void*>(&context));
 }
 
 } // namespace HostApi
