@@ -105,7 +105,8 @@ void Reader::line(const std::string& raw) {
     }
     if (const auto define = raw.find("DEFINE MATERIAL \""); define != std::string::npos) {
         const auto start = define + 17, close = raw.find('"', start);
-        result.materials.push_back({raw.substr(start, close == std::string::npos ? std::string::npos : close - start), {}});
+        result.materials.push_back(
+            {raw.substr(start, close == std::string::npos ? std::string::npos : close - start), {}});
         material_pending_ = true;
         return;
     }
