@@ -111,7 +111,9 @@ void UpdateEntry(Host& host, const std::string& file, const StoredPart& part) {
 
 void SavePart(Host& host) {
     Session& s = S();
-    if (!WriteText(s.file, WritePartFile(s.part)))
+    if (WriteText(s.file, WritePartFile(s.part)))
+        s.savedParams[Normal(s.file)] = s.part.params;
+    else
         host.Log("library", "cannot write " + s.file);
     UpdateEntry(host, s.file, s.part);
 }

@@ -9,6 +9,7 @@
 
 #include "API/LibraryRecords.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct Session {
     StoredPart part;
     std::string file;
     int open = -1; // the open section's position in part.sections
+    // The parameters of every part file saved in this session, so that handing them out does not
+    // read the whole file (with all its scripts) back; a file written by no one else meanwhile.
+    std::map<std::string, StoredParams> savedParams;
 };
 
 Session& S();

@@ -62,10 +62,15 @@ GSErrCode LibPartGetParams(API::HostToken token, Int32 libIndex, double* a, doub
         return API::APIERR_BADINDEX;
     }
     StoredPart part;
-    std::string error;
-    if (!LoadPart(entry->value("file", std::string()), &part, &error)) {
-        host.Log("library", "parameters of index " + std::to_string(libIndex) + ": " + error);
-        return API::APIERR_BADINDEX;
+    const std::string file = entry->value("file", std::string());
+    if (auto saved = S().savedParams.find(Normal(file)); saved != S().savedParams.end()) {
+        part.params = saved->second;
+    } else {
+        std::string error;
+        if (!LoadPart(file, &part, &error)) {
+            host.Log("library", "parameters of index " + std::to_string(libIndex) + ": " + error);
+            return API::APIERR_BADINDEX;
+        }
     }
     const GSErrCode made = EncodeParamRecords(part.params, params);
     if (made != NoError)

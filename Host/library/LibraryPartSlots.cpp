@@ -43,7 +43,8 @@ GSErrCode LibPartCreate(API::HostToken token, API::LibPartRecord* part) {
     }
     if (s.making)
         host.Log("library", "part \"" + s.part.name + "\" abandoned unfinished");
-    s = Session{s.overwrite, true, {}, file, -1};
+    std::map<std::string, StoredParams> saved = std::move(s.savedParams); // kept from part to part
+    s = Session{s.overwrite, true, {}, file, -1, std::move(saved)};
     s.part.name = name;
     s.part.type = part->typeCode;
     s.part.firstFlag = part->firstFlag;

@@ -307,6 +307,14 @@ TEST_F(Library, ParametersOfAPartMadeByTheCalls) {
     ASSERT_EQ(BMGetHandleSize(q[1].value.array), static_cast<GSSize>(6 * sizeof(char16_t)));
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(*q[1].value.array) + 3), u"cd");
     HostApi::ReleaseLibPartParams(&back);
+    // A part saved in this session hands out the parameters it was saved with, without reading its
+    // whole file (scripts and all) back.
+    ASSERT_TRUE(fs::exists(folder / "WithParams.libpart"));
+    std::ofstream(folder / "WithParams.libpart", std::ios::trunc) << "not read again";
+    ASSERT_EQ(HostApi::GetLibPartParams(r.index, &a, &b, &count, &back), NoError);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(a, 3.0);
+    HostApi::ReleaseLibPartParams(&back);
     // Not a handle of records, and a content handle that is not one.
     GSHandle odd = BMAllocateHandle(7, 0, 0);
     EXPECT_EQ(HostApi::BuildParamContent(r, odd, 0, 0, &content), API::APIERR_BADPARS);
