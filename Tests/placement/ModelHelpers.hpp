@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,39 @@ inline std::vector<UInt8> Write3ds(const std::vector<TestMesh>& meshes) {
 
 inline bool Write3dsFile(const std::string& path, const std::vector<TestMesh>& meshes) {
     return fixture3ds::write_3ds_file(path, Write3ds(meshes));
+}
+
+// Writes a whole file, making its folders.
+inline void WriteAll(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A sloping quad of two triangles from (x0, y0, z0) to (x1, y1, z1).
+inline TestMesh Box(float x0, float y0, float z0, float x1, float y1, float z1) {
+    TestMesh m;
+    m.vertices = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z1}, {x0, y1, z1}};
+    m.faces = {{0, 1, 2}, {0, 2, 3}};
+    return m;
+}
+
+// The "3D-modell" folder of a small package as the Import command finds it: terrain, houses and
+// roads, an empty drawing, the outline, the local origin and (when asked) the orthophoto.
+inline void WritePackageFolder(const std::filesystem::path& root, bool orthophoto = true) {
+    std::filesystem::create_directories(root / "3ds");
+    Write3dsFile((root / "3ds" / "Terreng.3ds").string(),
+                 GridTerrain(6, 6, 0, 0, 20, [](double x, double y) { return 10 + 0.1 * x + 0.05 * y; }));
+    Write3dsFile((root / "3ds" / "Bygning.3ds").string(), {Box(20, 20, 12, 40, 30, 40)});
+    Write3dsFile((root / "3ds" / "Veg.3ds").string(), {Box(0, 45, 10, 100, 50, 11)});
+    WriteAll(root / "Basiskart" / "Alle data.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    WriteAll(root / "Area.json",
+             R"({"type":"Polygon","coordinates":[[[0,0],[100,0],[100,100],[0,100],[0,0]]]})");
+    WriteAll(root / "Lokalt nullpunkt.txt",
+             "Global lat: 59.9\nGlobal lon: 10.7\nGlobalt nullpunkt nord: 6643210.5\n"
+             "Globalt nullpunkt \xC3\xB8st: 598765.25\nH\xC3\xB8ydesystem: NN2000\n"
+             "Kartprojeksjon: UTM\nSone: 32\n");
+    if (orthophoto)
+        WriteAll(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg", "not really a JPEG");
 }
 
 } // namespace PlacementTest

@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using PlacementTest::TestMesh;
+using PlacementTest::WriteAll;
 
 namespace {
 
@@ -41,42 +42,15 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-void WriteAll(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 IO::Location Loc(const fs::path& p) {
     return IO::Location(GS::UniString::FromUtf8(p.string()));
-}
-
-TestMesh Box(float x0, float y0, float z0, float x1, float y1, float z1) {
-    TestMesh m;
-    m.vertices = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z1}, {x0, y1, z1}};
-    m.faces = {{0, 1, 2}, {0, 2, 3}};
-    return m;
 }
 
 // A package as the Import command finds it: models, drawing, outline, local origin, orthophoto.
 struct Package {
     fs::path root;
     explicit Package(const fs::path& at, bool orthophoto = true) : root(at / "Oslo" / "3D-modell") {
-        fs::create_directories(root / "3ds");
-        PlacementTest::Write3dsFile((root / "3ds" / "Terreng.3ds").string(),
-                                    PlacementTest::GridTerrain(6, 6, 0, 0, 20, [](double x, double y) {
-                                        return 10 + 0.1 * x + 0.05 * y;
-                                    }));
-        PlacementTest::Write3dsFile((root / "3ds" / "Bygning.3ds").string(), {Box(20, 20, 12, 40, 30, 40)});
-        PlacementTest::Write3dsFile((root / "3ds" / "Veg.3ds").string(), {Box(0, 45, 10, 100, 50, 11)});
-        WriteAll(root / "Basiskart" / "Alle data.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
-        WriteAll(root / "Area.json",
-                 R"({"type":"Polygon","coordinates":[[[0,0],[100,0],[100,100],[0,100],[0,0]]]})");
-        WriteAll(root / "Lokalt nullpunkt.txt",
-                 "Global lat: 59.9\nGlobal lon: 10.7\nGlobalt nullpunkt nord: 6643210.5\n"
-                 "Globalt nullpunkt \xC3\xB8st: 598765.25\nH\xC3\xB8ydesystem: NN2000\n"
-                 "Kartprojeksjon: UTM\nSone: 32\n");
-        if (orthophoto)
-            WriteAll(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg", "not really a JPEG");
+        PlacementTest::WritePackageFolder(root, orthophoto);
     }
     fs::path Model(const char* name) const { return root / "3ds" / name; }
     ImportPackageLocations Locations(bool withOrthophoto = true) const {
