@@ -2,6 +2,7 @@
 #include "ElementModule.hpp"
 #include "InProcessHost.hpp"
 #include "MeshFiles.hpp"
+#include "MeshRecord.hpp"
 #include "ShellModule.hpp"
 
 #include "API/Codes.hpp"
@@ -19,39 +20,12 @@ using TestSupport::InProcessHost;
 
 namespace {
 
-template <class T> T* At(GSHandle h) {
-    return reinterpret_cast<T*>(*h);
-}
+using HostElementsTest::At;
 
 // A mesh record and memo for the square (0,0)-(10,10) with one level point.
-struct SquareMesh {
-    API::ElementRecord element{};
-    API::ElementMemo memo{};
-    explicit SquareMesh(const std::vector<API_Coord>& ring = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}) {
-        std::memset(&element, 0, sizeof element);
-        std::memset(&memo, 0, sizeof memo);
-        element.header.type = API::ElementType::Mesh;
-        EXPECT_EQ(HostApi::ElementGetDefaults(&element, &memo), NoError);
-        const auto n = static_cast<GSSize>(ring.size());
-        element.mesh.coordCount = n;
-        element.mesh.contourCount = 1;
-        element.mesh.levelVertexCount = 1;
-        element.mesh.levelLineCount = 1;
-        memo.coords = BMAllocateHandle((n + 1) * 16, ALLOCATE_CLEAR, 0);
-        memo.meshPolyZ = BMAllocateHandle((n + 1) * 8, ALLOCATE_CLEAR, 0);
-        memo.contourEnds = BMAllocateHandle(8, ALLOCATE_CLEAR, 0);
-        memo.arcs = BMAllocateHandle(0, ALLOCATE_CLEAR, 0);
-        memo.levelVertices = BMAllocateHandle(32, ALLOCATE_CLEAR, 0);
-        memo.levelLineEnds = BMAllocateHandle(4, ALLOCATE_CLEAR, 0);
-        for (GSSize j = 1; j <= n; ++j) {
-            At<API_Coord>(memo.coords)[j] = ring[static_cast<std::size_t>(j - 1)];
-            At<double>(memo.meshPolyZ)[j] = j;
-        }
-        At<Int32>(memo.contourEnds)[1] = n;
-        At<API::MeshLevelVertex>(memo.levelVertices)[0] = {5, 5, 2.5, 1, 0};
-        At<Int32>(memo.levelLineEnds)[0] = 1;
-    }
-    ~SquareMesh() { HostApi::DisposeElementMemo(&memo); }
+struct SquareMesh : HostElementsTest::MeshRecord {
+    explicit SquareMesh(const std::vector<API_Coord>& ring = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}})
+        : MeshRecord(ring, {5, 5, 2.5, 1, 0}, true) {}
 };
 
 GSErrCode InCommand(InProcessHost& h, const std::function<GSErrCode()>& body) {

@@ -4,6 +4,7 @@
 #include "ElementModule.hpp"
 #include "InProcessHost.hpp"
 #include "MeshFiles.hpp"
+#include "MeshRecord.hpp"
 #include "PolygonTriangulation.hpp"
 #include "ShellModule.hpp"
 #include "TempHome.hpp"
@@ -23,41 +24,11 @@ using TestSupport::InProcessHost;
 
 namespace {
 
-template <class T> T* At(GSHandle h) {
-    return reinterpret_cast<T*>(*h);
-}
-
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-// A mesh record and memo of one outline with one level vertex.
-struct Mesh {
-    API::ElementRecord element{};
-    API::ElementMemo memo{};
-    explicit Mesh(const std::vector<API_Coord>& ring, API::MeshLevelVertex level = {5, 5, 2.5, 1, 0}) {
-        std::memset(&element, 0, sizeof element);
-        std::memset(&memo, 0, sizeof memo);
-        element.header.type = API::ElementType::Mesh;
-        EXPECT_EQ(HostApi::ElementGetDefaults(&element, &memo), NoError);
-        const auto n = static_cast<GSSize>(ring.size());
-        element.mesh.coordCount = n;
-        element.mesh.contourCount = 1;
-        element.mesh.levelVertexCount = 1;
-        element.mesh.levelLineCount = 1;
-        memo.coords = BMAllocateHandle((n + 1) * 16, ALLOCATE_CLEAR, 0);
-        memo.meshPolyZ = BMAllocateHandle((n + 1) * 8, ALLOCATE_CLEAR, 0);
-        memo.contourEnds = BMAllocateHandle(8, ALLOCATE_CLEAR, 0);
-        memo.arcs = BMAllocateHandle(0, ALLOCATE_CLEAR, 0);
-        memo.levelVertices = BMAllocateHandle(32, ALLOCATE_CLEAR, 0);
-        memo.levelLineEnds = BMAllocateHandle(4, ALLOCATE_CLEAR, 0);
-        for (GSSize j = 1; j <= n; ++j)
-            At<API_Coord>(memo.coords)[j] = ring[static_cast<std::size_t>(j - 1)];
-        At<Int32>(memo.contourEnds)[1] = n;
-        At<API::MeshLevelVertex>(memo.levelVertices)[0] = level;
-        At<Int32>(memo.levelLineEnds)[0] = 1;
-    }
-    ~Mesh() { HostApi::DisposeElementMemo(&memo); }
-};
+using Mesh = HostElementsTest::MeshRecord;
+using HostElementsTest::At;
 
 GSErrCode Split(const Mesh& m, Int32* count) {
     API::PolygonRecord polygon;
