@@ -7,9 +7,9 @@
 #include "IO/Folder.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
 #include "import/GeoLocation.hpp"
 #include "placement/Placement.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "IO/Codes.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 
