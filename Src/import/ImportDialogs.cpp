@@ -1,9 +1,9 @@
 #include "import/ImportDialogs.hpp"
 
 #include "API/Client.hpp"
-#include "TerrainImportIni.hpp"
-#include "TerrainSettingsItems.hpp"
 #include "import/ImportFolderScan.hpp"
+#include "shell/TerrainImportIni.hpp"
+#include "shell/TerrainSettingsItems.hpp"
 
 #include <cstdio>
 

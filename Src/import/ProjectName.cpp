@@ -1,7 +1,7 @@
 #include "import/ProjectName.hpp"
 
 #include "IO/Folder.hpp"
-#include "UnpackArchive.hpp"
+#include "import/UnpackArchive.hpp"
 
 #include <string>
 #include <string_view>
