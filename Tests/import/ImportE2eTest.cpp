@@ -209,6 +209,26 @@ TEST(ImportCommand, CancelLeavesEverythingAsItWas) {
     EXPECT_TRUE(r.Channel("report").empty()) << r.log;
 }
 
+// Project Import Settings cancelled: nothing is placed, and the host still writes the plan of the
+// project after the command, empty as the project is.
+TEST(ImportCommand, CancelledImportSettingsPlaceNothingAndTheEmptyPlanIsWritten) {
+    Session s;
+    s.Write("Oslo.zip", Package({"Terreng.3ds", "Veg.3ds"}));
+    const fs::path plan = s.Home() / "plan";
+    fs::create_directories(plan);
+    const auto r = s.Run("dialog 32501\nclick 15\nchooser file {home}/Oslo.zip\n"
+                         "dialog 32501\nclick 14 1 1\nclick 1\n"
+                         "dialog 32508\nclick 2\n",
+                         {"--set", "plan.picture=" + plan.string()});
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+    const std::string svg = TestSupport::ReadFile((plan / "plan.svg").string());
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u) << svg;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << svg;
+    for (const char* shape : {"<polygon", "<polyline", "<circle", "<text"})
+        EXPECT_EQ(svg.find(shape), std::string::npos) << shape;
+}
+
 TEST(ImportCommand, DeletesTheMarkedProjectsAndCountsTheOneThatIsLocked) {
     Session s;
     for (const char* name : {"A", "B", "C", "D"})
