@@ -288,9 +288,13 @@ TEST(ImportCommand, DeletesOnlyPackagesAndEmptyFoldersAndCountsTheOthers) {
                          "click 1\n"
                          "dialog 32501\n"
                          "expect 14 rows 1\n"
-                         "click 2\n");
+                         "click 2\n",
+                         {"--set", "dialog-pictures=" + (s.Home() / "pictures").string()});
     EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
     EXPECT_EQ(Tree(s.Imports()), (std::set<std::string>{"Notes", "Notes/notes.txt"}));
+    // Neither question nor count cuts a text.
+    for (const auto& e : fs::directory_iterator(s.Home() / "pictures"))
+        EXPECT_EQ(TestSupport::ReadFile(e.path().string()).find("text-cut"), std::string::npos) << e.path();
     EXPECT_EQ(TestSupport::ReadFile((s.Imports() / "Notes/notes.txt").string()), "mine");
 }
 
