@@ -104,12 +104,14 @@ int main(int argc, char** argv) {
     }
     HostApi::Unbind();
 
-    const std::size_t lines = static_cast<std::size_t>(std::count(script_now.begin(), script_now.end(), '\n'));
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(script_now.begin(), script_now.end(), '\n'));
     const double b = median(before), a = median(now);
     const bool same = script_before == script_now;
     std::printf("body writer on %s Terreng.3ds: %zu meshes, %zu vertices, %zu faces; %zu lines, %.1f MB of "
                 "script; median of %d runs\n",
-                size.c_str(), model.meshes.size(), vertices, faces, lines, static_cast<double>(script_now.size()) / 1e6, runs);
+                size.c_str(), model.meshes.size(), vertices, faces, lines,
+                static_cast<double>(script_now.size()) / 1e6, runs);
     std::printf("  first form  %8.3f s\n", b);
     std::printf("  today       %8.3f s\n", a);
     std::printf("  %.2f times as fast (target: at least 2.5): %s\n", b / a, b / a >= 2.5 ? "met" : "NOT met");

@@ -52,7 +52,8 @@ void expect_same_bodies(const Model3ds& model, const std::string& name) {
         std::size_t at = 0;
         while (at < now.size() && at < before.size() && now[at] == before[at])
             ++at;
-        const std::size_t start = before.rfind('\n', at) == std::string::npos ? 0 : before.rfind('\n', at) + 1;
+        const std::size_t start =
+            before.rfind('\n', at) == std::string::npos ? 0 : before.rfind('\n', at) + 1;
         ADD_FAILURE() << name << ", smoothing " << smoothing << ": first difference at byte " << at
                       << "\n  before: " << before.substr(start, before.find('\r', start) - start)
                       << "\n  now:    " << now.substr(start, now.find('\r', start) - start);
@@ -103,12 +104,14 @@ Model3ds grid(int n, bool textured) {
             m.vertices.push_back(V(static_cast<float>(c), static_cast<float>(r),
                                    static_cast<float>(((r * 7 + c * 3) % 5) * 0.4 + std::sin(c * 0.5))));
             if (textured)
-                m.tex_coords.push_back({static_cast<float>(c) / static_cast<float>(n), static_cast<float>(r) / static_cast<float>(n)});
+                m.tex_coords.push_back({static_cast<float>(c) / static_cast<float>(n),
+                                        static_cast<float>(r) / static_cast<float>(n)});
         }
     for (int r = 0; r + 1 < n; ++r)
         for (int c = 0; c + 1 < n; ++c) {
             const auto i = static_cast<UInt16>(r * n + c), j = static_cast<UInt16>(i + n);
-            m.faces.push_back(F(i, static_cast<UInt16>(i + 1), static_cast<UInt16>(j + 1), (r + c) % 3 == 0 ? 1 : 0));
+            m.faces.push_back(
+                F(i, static_cast<UInt16>(i + 1), static_cast<UInt16>(j + 1), (r + c) % 3 == 0 ? 1 : 0));
             m.faces.push_back(F(i, static_cast<UInt16>(j + 1), j, 0));
         }
     return one_mesh(std::move(m), 2);
@@ -128,7 +131,8 @@ TEST(BodyWriter, WritesTheBytesOfItsFirstFormOnMadeMeshes) {
         {"edge of four faces, both ways twice",
          one_mesh(mesh({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0), V(0, -1, 0), V(0, 0, 1), V(0, 0, -1)},
                        {F(0, 1, 2), F(1, 0, 3), F(0, 1, 4), F(1, 0, 5)}))},
-        {"twice the same face", one_mesh(mesh({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0)}, {F(0, 1, 2), F(0, 1, 2)}))},
+        {"twice the same face",
+         one_mesh(mesh({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0)}, {F(0, 1, 2), F(0, 1, 2)}))},
         {"invalid faces", one_mesh(mesh({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0), V(nan, 0, 0)},
                                         {F(0, 1, 2), F(0, 0, 1), F(0, 1, 9), F(0, 1, 3), F(2, 1, 0)}))},
         {"textured, short coordinate list",

@@ -6,6 +6,7 @@
 namespace gdlref {
 
 // Writes the body of material m of one mesh exactly as gdl3d::write_body did at first.
-void write_body_reference(const Mesh3ds& mesh, const gdl3d::PreparedMesh& prepared, double smoothing, Int32 m);
+void write_body_reference(const Mesh3ds& mesh, const gdl3d::PreparedMesh& prepared, double smoothing,
+                          Int32 m);
 
 } // namespace gdlref
