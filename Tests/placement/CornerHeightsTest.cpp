@@ -143,11 +143,12 @@ TEST(CornerHeights, FastFormGivesTheHeightsAndRadiiOfTheGatheringForm) {
         std::size_t differ = 0, filled = 0;
         for (std::size_t k = 0; k < now.boundary.size(); ++k) {
             filled += IsBaseHeight(now.boundary[k].z, now.base) ? 0 : 1;
-            if (!SameBits(before.boundary[k].z, now.boundary[k].z) || !SameBits(before.radii[k], now.radii[k])) {
+            if (!SameBits(before.boundary[k].z, now.boundary[k].z) ||
+                !SameBits(before.radii[k], now.radii[k])) {
                 if (differ++ == 0)
-                    ADD_FAILURE() << c.name << ": point " << k << " height " << now.boundary[k].z << " radius "
-                                  << now.radii[k] << ", before " << before.boundary[k].z << " radius "
-                                  << before.radii[k];
+                    ADD_FAILURE() << c.name << ": point " << k << " height " << now.boundary[k].z
+                                  << " radius " << now.radii[k] << ", before " << before.boundary[k].z
+                                  << " radius " << before.radii[k];
             }
         }
         EXPECT_EQ(differ, 0u) << c.name;

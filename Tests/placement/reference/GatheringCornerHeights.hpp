@@ -56,4 +56,3 @@ inline void GatheringCornerHeights(TerrainWork& w) {
         }
     }
 }
-
