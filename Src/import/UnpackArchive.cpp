@@ -1,0 +1,311 @@
+#include "import/UnpackArchive.hpp"
+
+#include "IO/File.hpp"
+#include "IO/Folder.hpp"
+#include "import/ZipDirectory.hpp"
+#include "shell/Language.hpp"
+#include "shell/ShellCommands.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+// The archive through the host's file library.
+class ZipFileSource : public ZipByteSource {
+public:
+    explicit ZipFileSource(const IO::Location& location) : file_(location) {
+        if (file_.GetStatus() == NoError && file_.GetDataLength(&size_) == NoError &&
+            file_.Open(IO::File::ReadMode) == NoError)
+            open_ = true;
+    }
+    ~ZipFileSource() override {
+        if (open_)
+            file_.Close();
+    }
+    bool IsOpen() const { return open_; }
+    UInt64 Size() const override { return size_; }
+    bool Read(UInt64 offset, unsigned char* out, std::size_t count) override {
+        if (!open_ || offset > size_ || size_ - offset < count || file_.SetDataPosition(offset) != NoError)
+            return false;
+        std::size_t done = 0;
+        while (done < count) {
+            constexpr std::size_t kBlock = 1u << 20;
+            const USize want = static_cast<USize>(std::min(kBlock, count - done));
+            USize got = 0;
+            if (file_.ReadBin(reinterpret_cast<char*>(out + done), want, &got) != NoError || got == 0)
+                return false;
+            done += got;
+        }
+        return true;
+    }
+
+private:
+    IO::File file_;
+    UInt64 size_ = 0;
+    bool open_ = false;
+};
+
+struct TreeCheck {
+    GS::UniString link; // the first link found, relative to the checked folder
+    GS::UniString prefix;
+    int depth = 0;
+    bool failed = false;
+};
+
+constexpr int kMaxUnpackedDepth = 64;
+
+bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, void* userData);
+
+// Walks the tree below `root` with the host's enumeration; false when it could not be walked.
+bool WalkTree(const IO::Location& root, TreeCheck* check) {
+    IO::Folder folder(root);
+    if (folder.GetStatus() != NoError || folder.Enumerate(&CheckEntry, check) != NoError)
+        check->failed = true;
+    return !check->failed && check->link.IsEmpty();
+}
+
+// Called by the host for each entry: no exception may get back to it.
+bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, void* userData) {
+    auto* check = static_cast<TreeCheck*>(userData);
+    try {
+        IO::Location location = folder.Where();
+        if (location.AppendToLocal(entry) != NoError) {
+            check->failed = true;
+            return false;
+        }
+        const GS::UniString name = check->prefix + entry.ToString();
+        if (IO::fileSystem.IsLink(location)) {
+            check->link = name;
+            return false;
+        }
+        if (!isFolder)
+            return true;
+        if (check->depth >= kMaxUnpackedDepth) {
+            check->failed = true;
+            return false;
+        }
+        const GS::UniString outer = check->prefix;
+        check->prefix = name + GS::UniString("/");
+        ++check->depth;
+        const bool clean = WalkTree(location, check);
+        --check->depth;
+        check->prefix = outer;
+        return clean;
+    } catch (...) {
+        check->failed = true;
+        return false;
+    }
+}
+
+GS::UniString Text(const char* utf8) {
+    return GS::UniString(utf8, GS::CC_UTF8);
+}
+
+#if defined(_WIN32)
+
+constexpr char16_t kArchiveVariable[] = u"TIBROVA_UNPACK_ARCHIVE";
+constexpr char16_t kFolderVariable[] = u"TIBROVA_UNPACK_FOLDER";
+
+// The environment of this process without our two variables, then those two.
+std::u16string ChildEnvironment(const std::u16string& archive, const std::u16string& folder) {
+    std::u16string block;
+    if (LPWCH current = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = current; *p != 0;) {
+            const std::u16string entry(reinterpret_cast<const char16_t*>(p));
+            const std::u16string upper = GS::UniString::FromUtf16(entry).ToUpperCaseCopy().Units();
+            if (upper.rfind(std::u16string(kArchiveVariable) + u"=", 0) != 0 &&
+                upper.rfind(std::u16string(kFolderVariable) + u"=", 0) != 0) {
+                block += entry;
+                block.push_back(0);
+            }
+            p += entry.size() + 1;
+        }
+        FreeEnvironmentStringsW(current);
+    }
+    block += std::u16string(kArchiveVariable) + u"=" + archive;
+    block.push_back(0);
+    block += std::u16string(kFolderVariable) + u"=" + folder;
+    block.push_back(0);
+    block.push_back(0);
+    return block;
+}
+
+int RunUnpackTool(const IO::Location& archive, const IO::Location& importFolder, const IO::Location&) {
+    const GS::UniString program = UnpackProgram();
+    if (program.IsEmpty())
+        return -1;
+    std::u16string line = BuildWindowsCommandLine(program, UnpackArguments(archive, IO::Location()));
+    std::u16string environment =
+        ChildEnvironment(archive.ToDisplayText().Units(), importFolder.ToDisplayText().Units());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(program.ToUStr()), reinterpret_cast<LPWSTR>(line.data()),
+                        nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), nullptr, &startup, &process))
+        return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+#else
+
+int RunUnpackTool(const IO::Location& archive, const IO::Location&, const IO::Location& staging) {
+    return RunShellCommand(UnpackProgram(), UnpackArguments(archive, staging));
+}
+
+#endif
+
+} // namespace
+
+std::u16string WindowsUnpackScript() {
+    return u"$ErrorActionPreference = 'Stop'\n"
+           u"try {\n"
+           u"    Set-Location -LiteralPath $env:TIBROVA_UNPACK_FOLDER\n"
+           u"    Expand-Archive -LiteralPath $env:TIBROVA_UNPACK_ARCHIVE -DestinationPath "
+           u"'.tibrova-unpacking'\n"
+           u"    exit 0\n"
+           u"} catch {\n"
+           u"    [Console]::Error.WriteLine($_.Exception.Message)\n"
+           u"    exit 1\n"
+           u"}\n";
+}
+
+std::string EncodeWindowsCommand(const std::u16string& script) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<unsigned char> bytes;
+    for (char16_t c : script) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        const UInt32 v = (static_cast<UInt32>(bytes[i]) << 16) |
+                         (n > 1 ? static_cast<UInt32>(bytes[i + 1]) << 8 : 0u) |
+                         (n > 2 ? static_cast<UInt32>(bytes[i + 2]) : 0u);
+        out.push_back(kDigits[(v >> 18) & 63]);
+        out.push_back(kDigits[(v >> 12) & 63]);
+        out.push_back(n > 1 ? kDigits[(v >> 6) & 63] : '=');
+        out.push_back(n > 2 ? kDigits[v & 63] : '=');
+    }
+    return out;
+}
+
+GS::UniString UnpackProgram() {
+#if defined(_WIN32)
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    return GS::UniString(reinterpret_cast<const char16_t*>(system), length) +
+           GS::UniString(u"\\WindowsPowerShell\\v1.0\\powershell.exe");
+#else
+    // bsdtar writes entry names in the character set of its locale and skips, with a failure,
+    // those it cannot convert; it runs in the UTF-8 locale, whatever the host's is.
+    return Text(IsMacPlatform() ? "/usr/bin/ditto" : "/usr/bin/env");
+#endif
+}
+
+GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::Location& staging) {
+    GS::Array<GS::UniString> arguments;
+#if defined(_WIN32)
+    (void)archive;
+    (void)staging;
+    for (const char* a : {"-NoProfile", "-NonInteractive", "-NoLogo", "-EncodedCommand"})
+        arguments.Push(Text(a));
+    arguments.Push(Text(EncodeWindowsCommand(WindowsUnpackScript()).c_str()));
+#else
+    if (IsMacPlatform()) {
+        arguments.Push(Text("-x"));
+        arguments.Push(Text("-k"));
+        arguments.Push(archive.ToDisplayText());
+        arguments.Push(staging.ToDisplayText());
+    } else {
+        for (const char* a :
+             {"LC_ALL=C.UTF-8", "/usr/bin/bsdtar", "-x", "--no-same-owner", "--no-same-permissions", "-f"})
+            arguments.Push(Text(a));
+        arguments.Push(archive.ToDisplayText());
+        arguments.Push(Text("-C"));
+        arguments.Push(staging.ToDisplayText());
+    }
+#endif
+    return arguments;
+}
+
+GS::UniString FindLinkBelow(const IO::Location& root, bool* failed) {
+    TreeCheck check;
+    WalkTree(root, &check);
+    *failed = check.failed;
+    return check.link;
+}
+
+GS::UniString CheckArchiveEntries(const IO::Location& archive) {
+    ZipFileSource source(archive);
+    if (!source.IsOpen())
+        return Text("the archive cannot be opened");
+    std::vector<ZipEntryInfo> entries;
+    std::string failure;
+    if (!ReadZipDirectory(source, &entries, &failure))
+        return Text(failure.c_str());
+    for (const auto& entry : entries) {
+        const std::string refusal = ZipEntryRefusal(entry);
+        if (!refusal.empty())
+            return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(entry.name) + "\"")
+                            .c_str());
+    }
+    return {};
+}
+
+UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& importFolder,
+                            const GS::UniString& projectName) {
+    return UnpackArchiveWith(archive, importFolder, projectName, &RunUnpackTool);
+}
+
+UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location& importFolder,
+                                const GS::UniString& projectName, const UnpackToolRunner& runTool) {
+    if (GS::UniString refusal = CheckArchiveEntries(archive); !refusal.IsEmpty())
+        return {-1, refusal};
+    const IO::Name stagingName(Text(kUnpackStagingName));
+    IO::Location staging = importFolder;
+    IO::Location destination = importFolder;
+    if (staging.AppendToLocal(stagingName) != NoError ||
+        destination.AppendToLocal(IO::Name(projectName)) != NoError)
+        return {-1, Text("the project folder cannot be named")};
+    IO::Folder folder(importFolder);
+    if (folder.GetStatus() != NoError)
+        return {-1, Text("the import folder cannot be opened")};
+    // What an interrupted unpack left behind goes first.
+    if (IO::fileSystem.IsFolder(staging) || IO::fileSystem.IsLink(staging) || IO::fileSystem.IsFile(staging))
+        folder.Delete(stagingName);
+    if (folder.CreateFolder(stagingName) != NoError || !IO::fileSystem.IsFolder(staging) ||
+        IO::fileSystem.IsLink(staging))
+        return {-1, Text("the staging folder cannot be made")};
+
+    UnpackOutcome outcome;
+    bool unchecked = false;
+    GS::UniString link;
+    const int status = runTool(archive, importFolder, staging);
+    if (status != 0) {
+        outcome = {status, Text("the archive tool failed")};
+    } else if (link = FindLinkBelow(staging, &unchecked); unchecked || !link.IsEmpty()) {
+        outcome = {-1, unchecked ? Text("the unpacked archive cannot be checked")
+                                 : Text("refused whole: it holds a link, \"") + link + Text("\"")};
+    } else if (IO::fileSystem.Move(staging, destination) != NoError) {
+        outcome = {-1, Text("the unpacked archive cannot be moved into place")};
+    } else {
+        return {};
+    }
+    folder.Delete(stagingName);
+    return outcome;
+}
