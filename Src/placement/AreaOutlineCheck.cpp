@@ -82,7 +82,8 @@ AreaOutlineForm CheckAreaOutline(const GS::Array<API_Coord>& outline) {
     for (std::size_t i = 0; i < n; ++i) {
         const API_Coord& a = ring[i];
         const API_Coord& b = ring[(i + 1) % n];
-        edges.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i});
+        edges.push_back(
+            {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i});
     }
     for (std::size_t i = 0; i < n; ++i)
         if (FoldsBack(edges[i], edges[(i + 1) % n]))

@@ -11,10 +11,12 @@
 #include "ShellModule.hpp"
 
 #include "placement/Geocoordinate.hpp"
+#include "placement/ObjectPlacement.hpp"
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
 
 #include "API/Codes.hpp"
+#include "API/ElementClient.hpp"
 #include "GS/Memory.hpp"
 #include "PlatformControl/Control.hpp"
 
@@ -259,6 +261,10 @@ TEST(PlacementDriver, OneImportOfASmallPackage) {
     EXPECT_EQ(meshes[0]["layer"], 2);
     EXPECT_TRUE(im.Host().MemoryProblems().empty());
     EXPECT_EQ(im.Host().Host().Faults(), 0);
+    // The library list is read for the orthophoto and written back as it was, once.
+    const auto& history = im.Doc()["libraries"]["history"];
+    EXPECT_EQ(std::count(history.begin(), history.end(), "set unchanged"), 1) << history.dump();
+    EXPECT_EQ(std::count(history.begin(), history.end(), "set changed"), 0) << history.dump();
 }
 
 TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
@@ -576,6 +582,37 @@ TEST(PlacementDriver, TheShippedGeocoordinatePartUsesTheGeoreferencePart) {
     EXPECT_EQ(shown, std::set<std::string>(taken.begin(), taken.end()));
 }
 
+// The host's parameter list as it comes, and the count that it claims beside it.
+Int32 g_claimed = 0;
+Int32 g_records = 0;
+GSErrCode ClaimingParams(API::HostToken, Int32, double* a, double* b, Int32* count, GSHandle* params) {
+    *a = *b = 0.0;
+    *params = BMAllocateHandle(static_cast<GSSize>(g_records * sizeof(API::ParamRecord)), ALLOCATE_CLEAR, 0);
+    *count = g_claimed;
+    return NoError;
+}
+
+// The parameters walked are the records handed over, whatever count the host claims beside them.
+TEST(PlacementDriver, TheParameterCountIsCutToTheRecordsHandedOver) {
+    Import im;
+    im.Host().SetSlot(API::Slot::LibPartGetParams, reinterpret_cast<API::FuncPtr>(&ClaimingParams));
+    const struct {
+        Int32 records, claimed, walked;
+    } cases[] = {{2, 5, 2}, {2, 1, 1}, {3, 3, 3}, {0, 4, 0}, {2, -1, 0}};
+    for (const auto& c : cases) {
+        g_records = c.records;
+        g_claimed = c.claimed;
+        API::ElementRecord element;
+        API::ElementMemo memo;
+        ASSERT_EQ(GetObjectDefaults(element, memo), NoError);
+        Int32 count = -7;
+        EXPECT_EQ(FetchObjectParameters(1, memo, &count), NoError);
+        EXPECT_EQ(count, c.walked) << c.records << " records, " << c.claimed << " claimed";
+        HostApi::DisposeElementMemo(&memo);
+    }
+    EXPECT_TRUE(im.Host().MemoryProblems().empty());
+}
+
 GSErrCode ThrowingCreate(API::HostToken, API::ElementRecord*, API::ElementMemo*) {
     throw std::bad_alloc();
 }
@@ -690,6 +727,8 @@ TEST(PlacementDriver, EveryHostCallMayFail) {
         {"AttrGetByName=0x81060067", "", true},
         {"StoryList=0x81060001", "", true},
         {"LibraryListSet=0x81060001", "", true},
+        // The georeference part's section: the library folder is released on that path too.
+        {"SectionOpen@1=0x81060001", "Error creating section in libpart", true},
         {"UndoableCommand@3=0x81060001", "Error creating mesh: Terrain", false},
         // The objects' command itself: what it cost, with the error's name.
         {"UndoableCommand@2=0x81060001",
