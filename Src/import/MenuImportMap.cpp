@@ -1,20 +1,20 @@
 // The Import command: the import folder's projects in the Import Map dialog, unpacking and
 // deleting projects, the choice of one project and its categories, the import's own attribute
 // sets, and the hand-over to the placement and to the geographic location.
-#include "CommandSet.hpp"
-#include "FileChoosers.hpp"
-#include "HostHeapObject.hpp"
-#include "Language.hpp"
-#include "LinkCommands.hpp"
-#include "Report.hpp"
-#include "TerrainImportIni.hpp"
-#include "UnpackArchive.hpp"
 #include "import/GeoLocation.hpp"
 #include "import/ImportDialogs.hpp"
 #include "import/ImportFolderScan.hpp"
 #include "import/PackageFiles.hpp"
 #include "import/ProjectName.hpp"
+#include "import/UnpackArchive.hpp"
 #include "placement/Placement.hpp"
+#include "shell/CommandSet.hpp"
+#include "shell/FileChoosers.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/Language.hpp"
+#include "shell/LinkCommands.hpp"
+#include "shell/Report.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -58,8 +58,6 @@ private:
     ImportDialogData data_;
 };
 
-namespace {
-
 // A package unpacks, yet without its "3D-modell" folder at the top (or that folder without its
 // "3ds" folder) the list shows nothing to import: the user is told what the archive lacks.
 void ReportMissingPackageFolders(const IO::Location& zip, IO::Location project) {
@@ -77,8 +75,6 @@ void ReportMissingPackageFolders(const IO::Location& zip, IO::Location project) 
             shown.c_str());
 }
 
-} // namespace
-
 void ImportCommand::ImportZip() {
     IO::Location zip;
     ChooseZipDialog(zip);
@@ -88,7 +84,13 @@ void ImportCommand::ImportZip() {
     if (zip.GetLastLocalName(&zipName) != NoError)
         return;
     const GS::UniString projectName = ProjectNameOfArchive(zipName.ToString());
-    bool refused = !IsUsableProjectName(projectName);
+    // A name that cannot be a folder is refused with its reason: no delete would help.
+    if (const ProjectNameFault fault = ProjectNameFaultOf(projectName); fault != ProjectNameFault::None) {
+        const GS::UniString text = UnusableNameText(projectName, fault, norwegian_);
+        Show(kImportErrorDialogId, &UnusableNameDialogCallback, reinterpret_cast<DGUserData>(&text));
+        return;
+    }
+    bool refused = false;
     for (const import_project* p = scan_.first_project; p != nullptr && !refused; p = p->next)
         refused = p->name == projectName;
     IO::Location destination = importFolder_;

@@ -1,6 +1,6 @@
-#include "ShellCommands.hpp"
+#include "shell/ShellCommands.hpp"
 
-#include "Language.hpp"
+#include "shell/Language.hpp"
 
 #if defined(_WIN32)
 // shellapi.h needs the declarations of windows.h before it.

@@ -1,7 +1,6 @@
 // The Import command in the test process: the shell's host module answers the add-on, a small
 // dialog manager plays the user, and the placement and the geographic location are recorders,
 // so that what the command hands over (items, order, attribute sets, package files) is seen.
-#include "CommandSet.hpp"
 #include "FakeListDialogs.hpp"
 #include "Hostsim.hpp"
 #include "IO/Folder.hpp"
@@ -10,6 +9,7 @@
 #include "ShellModule.hpp"
 #include "import/GeoLocation.hpp"
 #include "placement/Placement.hpp"
+#include "shell/CommandSet.hpp"
 
 #include <gtest/gtest.h>
 

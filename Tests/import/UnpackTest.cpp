@@ -2,10 +2,10 @@
 // archive tool into a staging folder of the import folder.
 #include "Hostsim.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellCommands.hpp"
-#include "UnpackArchive.hpp"
-#include "ZipDirectory.hpp"
 #include "ZipWriter.hpp"
+#include "import/UnpackArchive.hpp"
+#include "import/ZipDirectory.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Help actions hand links and the user guide to the system's default handler; a
 // recording stand-in for xdg-open, first on PATH, shows what was handed over.
-#include "HostHeapObject.hpp"
-#include "LinkCommands.hpp"
 #include "OpenRecorder.hpp"
 #include "SettingsFixture.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/LinkCommands.hpp"
 
 #include "ParamNames.hpp"
 

@@ -1,9 +1,9 @@
 // The Terrain Import Settings callback and its item map, with a dialog manager that keeps
 // the item values.
-#include "HostHeapObject.hpp"
 #include "SettingsFixture.hpp"
-#include "TerrainSettings.hpp"
-#include "TerrainSettingsItems.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/TerrainSettings.hpp"
+#include "shell/TerrainSettingsItems.hpp"
 
 #include "ParamNames.hpp"
 

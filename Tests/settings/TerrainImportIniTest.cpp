@@ -1,6 +1,6 @@
-#include "TerrainImportIni.hpp"
-#include "HostHeapObject.hpp"
+#include "shell/TerrainImportIni.hpp"
 #include "SettingsFixture.hpp"
+#include "shell/HostHeapObject.hpp"
 
 #include "ParamNames.hpp"
 

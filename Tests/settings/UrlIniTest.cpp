@@ -1,6 +1,6 @@
-#include "UrlIni.hpp"
-#include "HostHeapObject.hpp"
+#include "shell/UrlIni.hpp"
 #include "SettingsFixture.hpp"
+#include "shell/HostHeapObject.hpp"
 
 #include <gtest/gtest.h>
 

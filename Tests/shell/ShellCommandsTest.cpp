@@ -1,4 +1,4 @@
-#include "ShellCommands.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include "Hostsim.hpp"
 

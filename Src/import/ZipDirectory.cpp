@@ -1,4 +1,4 @@
-#include "ZipDirectory.hpp"
+#include "import/ZipDirectory.hpp"
 
 #include <algorithm>
 #include <cstring>

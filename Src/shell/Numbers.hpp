@@ -1,10 +1,9 @@
+// Number conversion of the values of outside files (the DXF reader's group values, the local-origin
+// file's numbers), independent of the locale, never failing and never throwing.
 #pragma once
-// Number conversion of DXF values, independent of the locale, never failing and never throwing.
 
 #include <cstdint>
 #include <string_view>
-
-namespace SimpleDxf {
 
 // True for the six ASCII white-space characters; bytes from 128 up are not white space.
 inline bool is_space(unsigned char c) {
@@ -17,5 +16,3 @@ double to_double(std::string_view text);
 
 // The longest leading integer of `text` as atoi reads it, clamped to the 32-bit range.
 std::int32_t to_int(std::string_view text);
-
-} // namespace SimpleDxf

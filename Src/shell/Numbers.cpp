@@ -1,11 +1,10 @@
-#include "SimpleDxf/Numbers.hpp"
+#include "shell/Numbers.hpp"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace SimpleDxf {
 namespace {
 
 bool is_digit(char c) {
@@ -168,5 +167,3 @@ std::int32_t to_int(std::string_view text) {
     return magnitude >= limit ? std::numeric_limits<std::int32_t>::max()
                               : static_cast<std::int32_t>(magnitude);
 }
-
-} // namespace SimpleDxf

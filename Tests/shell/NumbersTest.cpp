@@ -1,6 +1,6 @@
 // Number conversion of values: atof / atoi results, bounded, independent of the locale.
 
-#include "SimpleDxf/Numbers.hpp"
+#include "shell/Numbers.hpp"
 
 #include "ParamNames.hpp"
 
@@ -12,9 +12,6 @@
 #include <string>
 
 namespace {
-
-using SimpleDxf::to_double;
-using SimpleDxf::to_int;
 
 struct DoubleCase {
     const char* text;

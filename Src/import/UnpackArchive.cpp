@@ -1,10 +1,10 @@
-#include "UnpackArchive.hpp"
+#include "import/UnpackArchive.hpp"
 
 #include "IO/File.hpp"
 #include "IO/Folder.hpp"
-#include "Language.hpp"
-#include "ShellCommands.hpp"
-#include "ZipDirectory.hpp"
+#include "import/ZipDirectory.hpp"
+#include "shell/Language.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include <algorithm>
 #include <exception>
