@@ -52,13 +52,10 @@ private:
 };
 
 struct TreeCheck {
-    GS::UniString link; // the first link found, relative to the checked folder
+    UnpackedTree found;
     GS::UniString prefix;
     int depth = 0;
-    bool failed = false;
 };
-
-constexpr int kMaxUnpackedDepth = 64;
 
 bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, void* userData);
 
@@ -66,8 +63,24 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
 bool WalkTree(const IO::Location& root, TreeCheck* check) {
     IO::Folder folder(root);
     if (folder.GetStatus() != NoError || folder.Enumerate(&CheckEntry, check) != NoError)
-        check->failed = true;
-    return !check->failed && check->link.IsEmpty();
+        check->found.failed = true;
+    return !check->found.failed && check->found.link.IsEmpty() && check->found.beyondBounds.IsEmpty();
+}
+
+// Adds the size of one file to the tree's; false when the file or the tree passes the bounds.
+bool CountFile(const IO::Location& location, const GS::UniString& name, UnpackedTree* found) {
+    const IO::File file(location);
+    UInt64 size = 0;
+    if (file.GetStatus() != NoError || file.GetDataLength(&size) != NoError) {
+        found->failed = true;
+        return false;
+    }
+    found->bytes += std::min(size, kZipMaxTotalBytes + 1);
+    if (size > kZipMaxEntryBytes || found->bytes > kZipMaxTotalBytes) {
+        found->beyondBounds = name;
+        return false;
+    }
+    return true;
 }
 
 // Called by the host for each entry: no exception may get back to it.
@@ -76,18 +89,18 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
     try {
         IO::Location location = folder.Where();
         if (location.AppendToLocal(entry) != NoError) {
-            check->failed = true;
+            check->found.failed = true;
             return false;
         }
         const GS::UniString name = check->prefix + entry.ToString();
         if (IO::fileSystem.IsLink(location)) {
-            check->link = name;
+            check->found.link = name;
             return false;
         }
         if (!isFolder)
-            return true;
+            return CountFile(location, name, &check->found);
         if (check->depth >= kMaxUnpackedDepth) {
-            check->failed = true;
+            check->found.failed = true;
             return false;
         }
         const GS::UniString outer = check->prefix;
@@ -98,7 +111,7 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
         check->prefix = outer;
         return clean;
     } catch (...) {
-        check->failed = true;
+        check->found.failed = true;
         return false;
     }
 }
@@ -109,59 +122,20 @@ GS::UniString Text(const char* utf8) {
 
 #if defined(_WIN32)
 
-constexpr char16_t kArchiveVariable[] = u"TIBROVA_UNPACK_ARCHIVE";
-constexpr char16_t kFolderVariable[] = u"TIBROVA_UNPACK_FOLDER";
-
-// The environment of this process without our two variables, then those two.
-std::u16string ChildEnvironment(const std::u16string& archive, const std::u16string& folder) {
-    std::u16string block;
-    if (LPWCH current = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = current; *p != 0;) {
-            const std::u16string entry(reinterpret_cast<const char16_t*>(p));
-            const std::u16string upper = GS::UniString::FromUtf16(entry).ToUpperCaseCopy().Units();
-            if (upper.rfind(std::u16string(kArchiveVariable) + u"=", 0) != 0 &&
-                upper.rfind(std::u16string(kFolderVariable) + u"=", 0) != 0) {
-                block += entry;
-                block.push_back(0);
-            }
-            p += entry.size() + 1;
-        }
-        FreeEnvironmentStringsW(current);
-    }
-    block += std::u16string(kArchiveVariable) + u"=" + archive;
-    block.push_back(0);
-    block += std::u16string(kFolderVariable) + u"=" + folder;
-    block.push_back(0);
-    block.push_back(0);
-    return block;
-}
-
-int RunUnpackTool(const IO::Location& archive, const IO::Location& importFolder, const IO::Location&) {
+ToolRun RunUnpackTool(const IO::Location& archive, const IO::Location& importFolder, const IO::Location&) {
     const GS::UniString program = UnpackProgram();
     if (program.IsEmpty())
-        return -1;
-    std::u16string line = BuildWindowsCommandLine(program, UnpackArguments(archive, IO::Location()));
-    std::u16string environment =
-        ChildEnvironment(archive.ToDisplayText().Units(), importFolder.ToDisplayText().Units());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(program.ToUStr()), reinterpret_cast<LPWSTR>(line.data()),
-                        nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), nullptr, &startup, &process))
-        return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+        return {-1, {}};
+    GS::Array<GS::UniString> environment;
+    environment.Push(Text("TIBROVA_UNPACK_ARCHIVE=") + archive.ToDisplayText());
+    environment.Push(Text("TIBROVA_UNPACK_FOLDER=") + importFolder.ToDisplayText());
+    return RunToolCommand(program, UnpackArguments(archive, IO::Location()), environment);
 }
 
 #else
 
-int RunUnpackTool(const IO::Location& archive, const IO::Location&, const IO::Location& staging) {
-    return RunShellCommand(UnpackProgram(), UnpackArguments(archive, staging));
+ToolRun RunUnpackTool(const IO::Location& archive, const IO::Location&, const IO::Location& staging) {
+    return RunToolCommand(UnpackProgram(), UnpackArguments(archive, staging));
 }
 
 #endif
@@ -243,11 +217,16 @@ GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::
     return arguments;
 }
 
-GS::UniString FindLinkBelow(const IO::Location& root, bool* failed) {
+UnpackedTree CheckUnpackedTree(const IO::Location& root) {
     TreeCheck check;
     WalkTree(root, &check);
-    *failed = check.failed;
-    return check.link;
+    return check.found;
+}
+
+GS::UniString FindLinkBelow(const IO::Location& root, bool* failed) {
+    const UnpackedTree tree = CheckUnpackedTree(root);
+    *failed = tree.failed;
+    return tree.link;
 }
 
 GS::UniString CheckArchiveEntries(const IO::Location& archive) {
@@ -258,12 +237,17 @@ GS::UniString CheckArchiveEntries(const IO::Location& archive) {
     std::string failure;
     if (!ReadZipDirectory(source, &entries, &failure))
         return Text(failure.c_str());
+    const auto refusedWhole = [](const std::string& refusal, const std::string& name) {
+        return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(name) + "\"").c_str());
+    };
     for (const auto& entry : entries) {
         const std::string refusal = ZipEntryRefusal(entry);
         if (!refusal.empty())
-            return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(entry.name) + "\"")
-                            .c_str());
+            return refusedWhole(refusal, entry.name);
     }
+    std::size_t at = 0;
+    if (const std::string refusal = ZipSizeRefusal(entries, &at); !refusal.empty())
+        return refusedWhole(refusal, entries[at].name);
     return {};
 }
 
@@ -293,14 +277,19 @@ UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location&
         return {-1, Text("the staging folder cannot be made")};
 
     UnpackOutcome outcome;
-    bool unchecked = false;
-    GS::UniString link;
-    const int status = runTool(archive, importFolder, staging);
-    if (status != 0) {
-        outcome = {status, Text("the archive tool failed")};
-    } else if (link = FindLinkBelow(staging, &unchecked); unchecked || !link.IsEmpty()) {
-        outcome = {-1, unchecked ? Text("the unpacked archive cannot be checked")
-                                 : Text("refused whole: it holds a link, \"") + link + Text("\"")};
+    UnpackedTree tree;
+    const ToolRun run = runTool(archive, importFolder, staging);
+    if (run.status != 0) {
+        outcome = {run.status, Text("the archive tool failed")};
+    } else if (tree = CheckUnpackedTree(staging); tree.failed) {
+        outcome = {-1, Text("the unpacked archive cannot be checked")};
+    } else if (!tree.link.IsEmpty()) {
+        outcome = {-1, Text("refused whole: it holds a link, \"") + tree.link + Text("\"")};
+    } else if (!tree.beyondBounds.IsEmpty()) {
+        // The central directory declared less than the archive holds.
+        outcome = {-1, Text("refused whole: it unpacks to more than its directory declares and a map package "
+                            "may hold, at \"") +
+                           tree.beyondBounds + Text("\"")};
     } else if (IO::fileSystem.Move(staging, destination) != NoError) {
         outcome = {-1, Text("the unpacked archive cannot be moved into place")};
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,6 +98,37 @@ bool ReadPlace(ZipByteSource& source, DirectoryPlace* place, std::string* failur
     return true;
 }
 
+// The wide sizes of a ZIP64 extra field (header 0x0001) replace the 32-bit ones that are all ones,
+// in the order of the format: the unpacked size first, then the packed size. A field too short
+// for them leaves the all-ones value, which is beyond every bound.
+void ReadWideSizes(const unsigned char* extra, std::size_t size, ZipEntryInfo* entry) {
+    std::size_t at = 0;
+    while (size - at >= 4) {
+        const UInt16 id = Le16(extra + at);
+        const std::size_t length = Le16(extra + at + 2);
+        at += 4;
+        if (length > size - at)
+            return;
+        if (id == 0x0001) {
+            std::size_t field = 0;
+            for (UInt64* value : {&entry->uncompressedSize, &entry->compressedSize}) {
+                if (*value != 0xFFFFFFFFu)
+                    continue;
+                if (length - field < 8)
+                    return;
+                *value = Le64(extra + at + field);
+                field += 8;
+            }
+            return;
+        }
+        at += length;
+    }
+}
+
+std::string Bytes(UInt64 n) {
+    return std::to_string(n) + " bytes";
+}
+
 } // namespace
 
 bool ZipMemorySource::Read(UInt64 offset, unsigned char* out, std::size_t count) {
@@ -136,7 +168,10 @@ bool ReadZipDirectory(ZipByteSource& source, std::vector<ZipEntryInfo>* entries,
         ZipEntryInfo entry;
         entry.madeBy = Le16(h + 4);
         entry.externalAttributes = Le32(h + 38);
+        entry.compressedSize = Le32(h + 20);
+        entry.uncompressedSize = Le32(h + 24);
         entry.name.assign(reinterpret_cast<const char*>(h + kEntryHeaderSize), nameSize);
+        ReadWideSizes(h + kEntryHeaderSize + nameSize, Le16(h + 30), &entry);
         entries->push_back(std::move(entry));
         at += kEntryHeaderSize + rest;
     }
@@ -178,6 +213,27 @@ std::string ZipEntryRefusal(const ZipEntryInfo& entry) {
     if ((system == 0 || system == 10 || system == 11 || system == 14) &&
         (entry.externalAttributes & kReparsePoint) != 0)
         return "a link entry";
+    return {};
+}
+
+std::string ZipSizeRefusal(const std::vector<ZipEntryInfo>& entries, std::size_t* at) {
+    UInt64 total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZipEntryInfo& e = entries[i];
+        *at = i;
+        if (e.uncompressedSize > kZipMaxEntryBytes)
+            return "an entry that unpacks to " + Bytes(e.uncompressedSize) + ", more than the " +
+                   Bytes(kZipMaxEntryBytes) + " one file may have";
+        if (e.uncompressedSize > kZipRatioFreeBytes && e.uncompressedSize / kZipMaxRatio > e.compressedSize)
+            return "an entry that unpacks to " + Bytes(e.uncompressedSize) + " from " +
+                   Bytes(e.compressedSize) + ", more than " + std::to_string(kZipMaxRatio) +
+                   " times its packed size";
+        total += e.uncompressedSize; // each at most 1 GiB, at most 2^20 entries: no overflow
+        if (total > kZipMaxTotalBytes)
+            return "entries that unpack to more than the " + Bytes(kZipMaxTotalBytes) +
+                   " an archive may have in all, the last";
+    }
+    *at = entries.size();
     return {};
 }
 

@@ -130,6 +130,55 @@ TEST(ZipDirectory, RefusesWhatIsNotOneWholeArchive) {
     }
 }
 
+TEST(ZipDirectory, RefusesDeclaredSizesBeyondTheBoundsOfAMapPackage) {
+    constexpr std::uint64_t GiB = 1ull << 30, MiB = 1ull << 20;
+    const auto sized = [](const char* name, std::uint64_t packed, std::uint64_t unpacked) {
+        ZipEntryInfo e;
+        e.name = name;
+        e.compressedSize = packed;
+        e.uncompressedSize = unpacked;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZipEntryInfo> entries;
+        const char* refusal; // part of the reason, empty when within bounds
+        std::size_t at;      // the entry named
+    };
+    const Case cases[] = {
+        {"a real package", {sized("a", 25 * MiB, 68 * MiB), sized("b", 1, 0)}, "", 2},
+        {"one file of the largest size, 200:1", {sized("a", GiB / 200 + 1, GiB)}, "", 1},
+        {"one file beyond it", {sized("ok", 1, 1), sized("big", GiB, GiB + 1)}, "one file may have", 1},
+        {"more than 200:1", {sized("zeros", 2 * MiB / 200 - 1, 2 * MiB)}, "200 times its packed size", 0},
+        {"a small file compresses as well as it does", {sized("blank", 1, MiB)}, "", 1},
+        {"a file just above that may not", {sized("blank", 1, MiB + 1)}, "200 times", 0},
+        {"nothing packed into something", {sized("empty", 0, 2 * MiB)}, "200 times", 0},
+        {"four of the largest files", std::vector<ZipEntryInfo>(4, sized("f", GiB, GiB)), "", 4},
+        {"five of them", std::vector<ZipEntryInfo>(5, sized("f", GiB, GiB)), "in all", 4},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 99;
+        const std::string refusal = ZipSizeRefusal(c.entries, &at);
+        if (*c.refusal == '\0')
+            EXPECT_EQ(refusal, "") << c.what;
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.what << ": " << refusal;
+        EXPECT_EQ(at, c.at) << c.what;
+    }
+    // The directory's sizes as read, the wide ones of a ZIP64 field among them.
+    bool ok = false;
+    std::string failure;
+    const auto entries = ReadEntries(ZipTest::Write({ZipTest::Declared("plain", 1000, 300000),
+                                                     ZipTest::Declared("wide", 7, 5 * GiB, true)}),
+                                     &ok, &failure);
+    ASSERT_TRUE(ok) << failure;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].compressedSize, 1000u);
+    EXPECT_EQ(entries[0].uncompressedSize, 300000u);
+    EXPECT_EQ(entries[1].compressedSize, 7u);
+    EXPECT_EQ(entries[1].uncompressedSize, 5 * GiB);
+}
+
 class Unpack : public ::testing::Test {
 protected:
     Unpack() {
@@ -240,6 +289,65 @@ TEST_F(Unpack, RefusesUnsafeArchivesWholeAndLeavesNothingAnywhere) {
     ExpectNothingElse({});
 }
 
+TEST_F(Unpack, ADeflateBombIsRefusedBeforeAnythingIsWritten) {
+    // 1 GiB of zeros as the terrain, deflated to about 1 MB: beyond 200:1.
+    std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds"});
+    entries.push_back(ZipTest::Declared("3D-modell/3ds/Terreng.3ds", 1042000, 1ll << 30));
+    const fs::path zip = Zip("Bomb.zip", ZipTest::Write(entries));
+    bool ran = false;
+    const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&, const IO::Location&) {
+        ran = true;
+        return ToolRun{};
+    };
+    const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Bomb"), runTool);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(
+        outcome.reason.ToUtf8(),
+        "refused whole: it holds an entry that unpacks to 1073741824 bytes from 1042000 bytes, more than "
+        "200 times its packed size, \"3D-modell/3ds/Terreng.3ds\"");
+    ExpectNothingElse({});
+}
+
+// A directory that declares less than the archive holds: the unpacked tree is measured again.
+TEST_F(Unpack, AnUnpackedTreeBeyondTheBoundsIsNotPutInPlace) {
+    const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
+    constexpr std::uintmax_t GiB = 1ull << 30;
+    struct Case {
+        std::vector<std::uintmax_t> sizes; // of the files the tool writes (sparse, so nothing is written)
+        const char* beyond;                // the file named, nullptr when the tree is put in place
+    };
+    const Case cases[] = {
+        {{GiB + 1}, "3D-modell/f0"},
+        {{GiB, GiB, GiB, GiB, 1}, "3D-modell/f4"},
+        {{GiB, GiB, GiB, GiB}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&,
+                                             const IO::Location& staging) {
+            const fs::path folder = fs::path(staging.ToDisplayText().ToUtf8()) / "3D-modell";
+            fs::create_directories(folder);
+            for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+                TestSupport::WriteFile((folder / ("f" + std::to_string(i))).string(), "");
+                fs::resize_file(folder / ("f" + std::to_string(i)), c.sizes[i]);
+            }
+            return ToolRun{};
+        };
+        const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
+        if (c.beyond == nullptr) {
+            EXPECT_EQ(outcome.status, 0) << outcome.reason.ToUtf8();
+            ExpectNothingElse({"Oslo"});
+            fs::remove_all(imports / "Oslo");
+            continue;
+        }
+        EXPECT_EQ(outcome.status, -1);
+        EXPECT_EQ(outcome.reason.ToUtf8(), std::string("refused whole: it unpacks to more than its directory "
+                                                       "declares and a map package may hold, at \"") +
+                                               c.beyond + "\"");
+        ExpectNothingElse({});
+    }
+}
+
 TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     std::string bytes = ZipTest::Write(ZipTest::Package({"Terreng.3ds", "Bygning.3ds"}));
     // The second model's data no longer matches its checksum: the tool stops with a failure.
@@ -288,7 +396,7 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
                 arguments.Push(U(tool.string()));
             arguments.Push(archive.ToDisplayText());
             arguments.Push(staging.ToDisplayText());
-            return RunShellCommand(U(c.script != nullptr ? "/bin/sh" : tool.string()), arguments);
+            return RunToolCommand(U(c.script != nullptr ? "/bin/sh" : tool.string()), arguments);
         };
         const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
         EXPECT_EQ(outcome.status, c.status);
@@ -303,7 +411,7 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
         for (const char* a : {"-c", "mkdir -p \"$0/3D-modell/3ds\" && echo m > \"$0/3D-modell/3ds/Veg.3ds\""})
             arguments.Push(U(a));
         arguments.Push(staging.ToDisplayText());
-        return RunShellCommand(U("/bin/sh"), arguments);
+        return RunToolCommand(U("/bin/sh"), arguments);
     };
     ASSERT_EQ(UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), copyTool).status, 0);
     EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
