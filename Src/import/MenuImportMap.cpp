@@ -82,7 +82,13 @@ void ImportCommand::ImportZip() {
     if (zip.GetLastLocalName(&zipName) != NoError)
         return;
     const GS::UniString projectName = ProjectNameOfArchive(zipName.ToString());
-    bool refused = !IsUsableProjectName(projectName);
+    // A name that cannot be a folder is refused with its reason: no delete would help.
+    if (const ProjectNameFault fault = ProjectNameFaultOf(projectName); fault != ProjectNameFault::None) {
+        const GS::UniString text = UnusableNameText(projectName, fault, norwegian_);
+        Show(kImportErrorDialogId, &UnusableNameDialogCallback, reinterpret_cast<DGUserData>(&text));
+        return;
+    }
+    bool refused = false;
     for (const import_project* p = scan_.first_project; p != nullptr && !refused; p = p->next)
         refused = p->name == projectName;
     IO::Location destination = importFolder_;

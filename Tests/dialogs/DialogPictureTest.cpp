@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,15 +104,25 @@ TEST(DialogPicture, ItemTextsAreSetByMeasuredWidth) {
     }
 }
 
-// Every text of the shipped dialogs fits its item, every title its bar, and no item covers
-// another, in both languages.
+// Every text of every shipped dialog fits its item, every title its bar, and no item covers
+// another, in both languages. (The empty 1 by 1 placeholders of Project Import Settings share
+// one place by design.)
 TEST(DialogPicture, ShippedDialogsKeepEveryTextInsideItsItem) {
     const auto font = OpenFont();
     ASSERT_NE(font, nullptr);
     std::string error;
     const GSResModule module = RS::LoadModule(TestSupport::BinDir() + "/TIBROVA_27_x64_int.res", &error);
     ASSERT_NE(module, InvalidResModule) << error;
-    for (int id : {32502, 32503, 32504, 32522, 32523, 32524}) {
+    const auto placeholder = [](const DialogItemDef& item) {
+        return item.text.empty() && item.width <= 1 && item.height <= 1;
+    };
+    std::vector<Int32> ids;
+    for (const RS::Resource* r : RS::All(module, "DLG"))
+        ids.push_back(r->id);
+    for (Int32 id : {32501, 32502, 32503, 32504, 32505, 32506, 32508, 32509, 32510})
+        for (Int32 each : {id, id + 20})
+            EXPECT_NE(std::find(ids.begin(), ids.end(), each), ids.end()) << each;
+    for (Int32 id : ids) {
         SCOPED_TRACE(id);
         HostSim::DialogDef dialog;
         ASSERT_TRUE(HostSim::LoadDialogDef(module, static_cast<Int16>(id), &dialog, &error)) << error;
@@ -118,7 +130,11 @@ TEST(DialogPicture, ShippedDialogsKeepEveryTextInsideItsItem) {
         for (const auto& item : dialog.items) {
             const auto set = HostSim::LayOutItemText(item, item.text, *font);
             EXPECT_TRUE(set.fits) << "item " << item.id << ": " << item.text;
+            if (placeholder(item))
+                continue;
             for (const auto& other : dialog.items) {
+                if (placeholder(other))
+                    continue;
                 const bool overlap = other.id > item.id && item.x < other.x + other.width &&
                                      other.x < item.x + item.width && item.y < other.y + other.height &&
                                      other.y < item.y + item.height;

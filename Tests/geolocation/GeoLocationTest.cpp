@@ -284,4 +284,40 @@ TEST_F(ImportGeoLocationTest, NothingReadOrWrittenWithoutKeysOrFileAndNothingWri
     EXPECT_EQ(HostSim::GeoLocationOf(host->Host()).latitude, 0.00002);
 }
 
+// Numbers beyond their bounds are not written, and the user is told which key of which file;
+// the keys that are good still are written.
+TEST_F(ImportGeoLocationTest, NumbersBeyondTheirBoundsAreToldAndNotWritten) {
+    auto host = MakeHost({"geo.latitude=0.000005"});
+    const IO::Location file = File("Global lat: 999\nGlobal lon: -720\nGlobalt nullpunkt nord: 1e300\n"
+                                   "Globalt nullpunkt \xC3\xB8st: -1e300\nSone: 32\n");
+    ImportGeoLocation(file);
+    EXPECT_TRUE(user.opened.empty());
+    EXPECT_EQ(Calls(*host, "SGEO"), 1);
+    const API::GeoLocationRecord project = HostSim::GeoLocationOf(host->Host());
+    EXPECT_EQ(project.latitude, 0.000005);
+    EXPECT_EQ(project.longitude, 0.0);
+    EXPECT_EQ(project.offsetEast, 0.0);
+    EXPECT_EQ(project.surveyNorth, 0.0);
+    EXPECT_EQ(project.zone.ToUtf8(), "32");
+    const std::string path = file.ToDisplayText().ToUtf8();
+    const auto told = [&](const std::string& what) {
+        return "The local-origin file (" + path + ") gives " + what +
+               ": the project's geographic location does not take it.";
+    };
+    EXPECT_EQ(host->Reports(),
+              (std::vector<std::string>{told("\"Global lat:\" 999, outside -90 to 90 degrees"),
+                                        told("\"Global lon:\" -720, outside -180 to 180 degrees"),
+                                        told("\"Globalt nullpunkt nord:\" 1e300, outside -100000000 to "
+                                             "100000000 m"),
+                                        told("\"Globalt nullpunkt \xC3\xB8st:\" -1e300, outside -100000000 "
+                                             "to 100000000 m")}));
+    // A file whose only number is refused says so, and the host is not asked at all.
+    host.reset();
+    auto second = MakeHost();
+    ImportGeoLocation(File("Global lat: -91\n"));
+    EXPECT_EQ(second->Reports().size(), 1u);
+    EXPECT_EQ(Calls(*second, "GGEO"), 0);
+    EXPECT_TRUE(second->MemoryProblems().empty());
+}
+
 } // namespace

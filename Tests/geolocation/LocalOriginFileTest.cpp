@@ -124,6 +124,53 @@ TEST(LocalOriginFile, NorthNeedsTwentyFiveCharacters) {
     EXPECT_EQ(Text(ReadLocalOriginKeys("Kartprojeksjon:U").map_projection), "U");
 }
 
+// A number beyond its key's bound is refused as a line without a number is, and kept as written
+// for the report; the bounds themselves are taken.
+TEST(LocalOriginFile, NumbersBeyondTheirKeysBoundAreRefused) {
+    using Number = std::optional<double> LocalOriginKeys::*;
+    using Refused = std::optional<std::string> LocalOriginKeys::*;
+    const Number lat = &LocalOriginKeys::latitude, lon = &LocalOriginKeys::longitude,
+                 north = &LocalOriginKeys::north, east = &LocalOriginKeys::east;
+    const Refused latR = &LocalOriginKeys::refused_latitude, lonR = &LocalOriginKeys::refused_longitude,
+                  northR = &LocalOriginKeys::refused_north, eastR = &LocalOriginKeys::refused_east;
+    const std::string eastKey = "Globalt nullpunkt " + kOe + "st: ";
+    const struct Case {
+        std::string text;
+        Number number;
+        Refused refused;
+        std::optional<double> taken;
+        std::optional<std::string> written;
+    } cases[] = {
+        {"Global lat: 90", lat, latR, 90.0, {}},
+        {"Global lat: -90", lat, latR, -90.0, {}},
+        {"Global lat: 90.000001", lat, latR, {}, "90.000001"},
+        {"Global lat: 999", lat, latR, {}, "999"},
+        {"Global lat: -90.5 grader", lat, latR, {}, "-90.5 grader"},
+        {"Global lon: -180", lon, lonR, -180.0, {}},
+        {"Global lon: 180.5", lon, lonR, {}, "180.5"},
+        {"Global lon: -720", lon, lonR, {}, "-720"},
+        {"Globalt nullpunkt nord: 100000000", north, northR, 1e8, {}},
+        {"Globalt nullpunkt nord: 100000001", north, northR, {}, "100000001"},
+        {"Globalt nullpunkt nord: 1e300", north, northR, {}, "1e300"},
+        {eastKey + "-1e8", east, eastR, -1e8, {}},
+        {eastKey + "32597000.5", east, eastR, 32597000.5, {}},
+        {eastKey + "-1e300", east, eastR, {}, "-1e300"},
+        // The earlier value stays, the first refused one is told, a later good one is taken.
+        {"Global lat: 59.5\nGlobal lat: 999\nGlobal lat: -91\n", lat, latR, 59.5, "999"},
+        {"Global lat: 999\nGlobal lat: 59.5\n", lat, latR, 59.5, "999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LocalOriginKeys keys = ReadLocalOriginKeys(c.text);
+        EXPECT_EQ(keys.*c.number, c.taken);
+        EXPECT_EQ(keys.*c.refused, c.written);
+        for (const Refused other : {latR, lonR, northR, eastR})
+            if (other != c.refused) {
+                EXPECT_FALSE(keys.*other);
+            }
+    }
+}
+
 TEST(LocalOriginFile, LaterLineReplacesEarlierUntilEveryKeyIsFound) {
     const std::string datum = "H" + kOe + "ydesystem: ";
     // Repeated before all keys are found: the later value wins.
