@@ -12,6 +12,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// windows.h names its own DeleteFile, which would rename the file library's.
+#undef DeleteFile
 #endif
 
 namespace {
@@ -118,6 +120,17 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
 
 GS::UniString Text(const char* utf8) {
     return GS::UniString(utf8, GS::CC_UTF8);
+}
+
+// Removes whatever stands at the staging name (the add-on's own): a link of any kind, also one
+// whose target is missing, is removed itself and never followed; false when something is left.
+bool ClearStaging(IO::Folder& importFolder, const IO::Name& stagingName, const IO::Location& staging) {
+    if (IO::fileSystem.IsLink(staging))
+        IO::fileSystem.DeleteFile(staging);
+    else if (IO::fileSystem.IsFolder(staging) || IO::fileSystem.IsFile(staging))
+        importFolder.Delete(stagingName);
+    return !IO::fileSystem.IsLink(staging) && !IO::fileSystem.IsFolder(staging) &&
+           !IO::fileSystem.IsFile(staging);
 }
 
 #if defined(_WIN32)
@@ -245,6 +258,12 @@ GS::UniString CheckArchiveEntries(const IO::Location& archive) {
         if (!refusal.empty())
             return refusedWhole(refusal, entry.name);
     }
+    std::size_t first = 0;
+    std::size_t second = 0;
+    if (const std::string refusal = ZipTwinRefusal(entries, &first, &second); !refusal.empty())
+        return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(entries[first].name) +
+                     "\" and \"" + PrintableZipName(entries[second].name) + "\"")
+                        .c_str());
     std::size_t at = 0;
     if (const std::string refusal = ZipSizeRefusal(entries, &at); !refusal.empty())
         return refusedWhole(refusal, entries[at].name);
@@ -270,8 +289,8 @@ UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location&
     if (folder.GetStatus() != NoError)
         return {-1, Text("the import folder cannot be opened")};
     // What an interrupted unpack left behind goes first.
-    if (IO::fileSystem.IsFolder(staging) || IO::fileSystem.IsLink(staging) || IO::fileSystem.IsFile(staging))
-        folder.Delete(stagingName);
+    if (!ClearStaging(folder, stagingName, staging))
+        return {-1, Text("the staging folder cannot be made: what stands at its name cannot be removed")};
     if (folder.CreateFolder(stagingName) != NoError || !IO::fileSystem.IsFolder(staging) ||
         IO::fileSystem.IsLink(staging))
         return {-1, Text("the staging folder cannot be made")};
@@ -295,6 +314,6 @@ UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location&
     } else {
         return {};
     }
-    folder.Delete(stagingName);
+    ClearStaging(folder, stagingName, staging);
     return outcome;
 }

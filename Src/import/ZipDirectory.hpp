@@ -67,6 +67,14 @@ std::string ZipEntryRefusal(const ZipEntryInfo& entry);
 // exceeds them (for the total: the entry at which the sum passes it); empty when within bounds.
 std::string ZipSizeRefusal(const std::vector<ZipEntryInfo>& entries, std::size_t* at);
 
-// The name of an entry, printable for a message: other bytes than printable ASCII become "?",
-// and a long name is cut.
+// Two entries that would be unpacked onto one path: of one name, or of names that differ only in
+// case anywhere along the path ("3ds/Terreng.3ds" and "3DS/Terreng.3ds"), which a file system
+// that ignores case (as on Windows and macOS) puts in one place. Case is compared as the host's
+// file library compares it (ASCII and Latin-1 letters of UTF-8 names); a trailing "/" of a
+// folder entry is no part of its name. Why, with the indexes of the two entries; empty when
+// every entry has a path of its own.
+std::string ZipTwinRefusal(const std::vector<ZipEntryInfo>& entries, std::size_t* first, std::size_t* second);
+
+// The name of an entry, printable for a message: bytes other than printable ASCII are written
+// as \xNN escapes, and a long name is cut.
 std::string PrintableZipName(const std::string& name);

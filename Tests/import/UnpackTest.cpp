@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -77,9 +78,18 @@ TEST(ZipDirectory, RefusesUnsafeEntryNamesAndKinds) {
         {ZipTest::File(""), "without a name"},
         {ZipTest::File(std::string("a\0b", 3)), "control"},
         {ZipTest::File("a\nb"), "control"},
+        {ZipTest::File("a\x1F"
+                       "b"),
+         "control"},                // the last control character
+        {ZipTest::File("a b"), ""}, // the first that is none
+        {ZipTest::File("a\x7F"), "control"},
+        {ZipTest::File("\xC3\x98rland \x80\xFF.3ds"), ""},
         {ZipTest::Link("3D-modell/link", "/etc"), "link"},
         {{"fifo", "", 0x031E, 0010644u << 16}, "neither a file nor a folder"},
         {{"win-link", "", 0x0014, 0x400}, "link"},
+        {{"mac-link", "", 0x1314, 0120777u << 16}, "link"}, // made on macOS (system 19)
+        {{"mac-fifo", "", 0x1314, 0010644u << 16}, "neither a file nor a folder"},
+        {{"mac-file", "x", 0x1314, 0100644u << 16}, ""},
         {{"dos-file", "x", 0x0014, 0x20}, ""},
     };
     for (const auto& c : cases) {
@@ -90,6 +100,55 @@ TEST(ZipDirectory, RefusesUnsafeEntryNamesAndKinds) {
         else
             EXPECT_NE(refusal.find(c.refusal), std::string::npos)
                 << PrintableZipName(c.entry.name) << ": " << refusal;
+    }
+}
+
+TEST(ZipDirectory, PrintsNamesWithEveryByteBeyondPrintableAsciiEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"3D-modell/Area.json", "3D-modell/Area.json"},
+        {"a\x1F\x7F\x80\xFF", "a\\x1F\\x7F\\x80\\xFF"},
+        {"\xC3\x98rland", "\\xC3\\x98rland"},
+        {std::string("\0", 1), "\\x00"},
+        {std::string(300, 'n'), std::string(200, 'n') + "..."},
+    };
+    for (const auto& [name, printed] : cases)
+        EXPECT_EQ(PrintableZipName(name), printed);
+}
+
+TEST(ZipDirectory, RefusesTwinNamesAndNamesEqualButForCase) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* refusal; // part of the reason, empty when every entry has a path of its own
+        std::size_t first, second;
+    };
+    const Case cases[] = {
+        {{"3D-modell/", "3D-modell/Area.json", "3D-modell/3ds/Terreng.3ds"}, "", 0, 0},
+        {{"3D-modell/Area.json", "3D-modell/3ds/", "3D-modell/Area.json"}, "of one name", 0, 2},
+        {{"3ds/Terreng.3ds", "3ds/Veg.3ds", "3ds/Terreng.3ds"}, "of one name", 0, 2},
+        {{"a/", "a"}, "of one name", 0, 1},
+        {{"3ds/Terreng.3ds", "3ds/TERRENG.3ds"}, "only in case", 0, 1},
+        {{"3ds/Terreng.3ds", "3DS/Terreng.3ds"}, "only in case", 0, 1},
+        {{"3D-modell/Area.json", "3D-modell/area.json"}, "only in case", 0, 1},
+        {{"3ds/", "x", "3DS/Veg.3ds"}, "only in case", 0, 2}, // one folder on a file system that ignores case
+        {{"\xC3\x98rland.txt", "\xC3\xB8rland.txt"}, "only in case", 0, 1}, // Ø and ø
+        {{"\xC3\xBF", "\xC5\xB8"}, "only in case", 0, 1},                   // ÿ and Ÿ
+        {{"\xC3\xB7", "\xC3\x97"}, "", 0, 0},                               // ÷ and × are no pair
+        {{"a/b", "a/c", "b/a"}, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<ZipEntryInfo> entries;
+        for (const auto& n : c.names)
+            entries.push_back(ZipEntryInfo{n});
+        std::size_t first = 99, second = 99;
+        const std::string refusal = ZipTwinRefusal(entries, &first, &second);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "") << PrintableZipName(c.names.back());
+            continue;
+        }
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos)
+            << PrintableZipName(c.names.back()) << ": " << refusal;
+        EXPECT_EQ(first, c.first) << refusal;
+        EXPECT_EQ(second, c.second) << refusal;
     }
 }
 
@@ -348,6 +407,32 @@ TEST_F(Unpack, AnUnpackedTreeBeyondTheBoundsIsNotPutInPlace) {
     }
 }
 
+// A second, bad copy after the good one would replace it; on a file system that ignores case,
+// names equal but for case would overwrite each other.
+TEST_F(Unpack, TwinEntriesAreRefusedWholeNamingBoth) {
+    struct Case {
+        ZipTest::Entry twin;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {ZipTest::File("3D-modell/Area.json", "garbage"),
+         "refused whole: it holds two entries of one name, \"3D-modell/Area.json\" and "
+         "\"3D-modell/Area.json\""},
+        {ZipTest::File("3D-modell/3DS/Veg.3ds", std::string(100, '\0')),
+         "refused whole: it holds two entries whose names differ only in case, \"3D-modell/3ds/\" and "
+         "\"3D-modell/3DS/Veg.3ds\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds"});
+        entries.push_back(c.twin);
+        const fs::path zip = Zip("Twins.zip", ZipTest::Write(entries));
+        const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Twins"));
+        EXPECT_EQ(outcome.status, -1);
+        EXPECT_EQ(outcome.reason.ToUtf8(), c.reason);
+        ExpectNothingElse({});
+    }
+}
+
 TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     std::string bytes = ZipTest::Write(ZipTest::Package({"Terreng.3ds", "Bygning.3ds"}));
     // The second model's data no longer matches its checksum: the tool stops with a failure.
@@ -444,12 +529,47 @@ TEST_F(Unpack, FailuresOfTheFileLibraryLeaveNothingBehind) {
     }
 }
 
-TEST_F(Unpack, ALeftoverStagingFolderIsReplaced) {
-    fs::create_directories(imports / ".tibrova-unpacking/old");
+// Whatever an interrupted unpack (or anything else) left at the staging name is removed; a link
+// is removed itself, never what it points to.
+TEST_F(Unpack, WhatStandsAtTheStagingNameIsReplaced) {
+    const fs::path staging = imports / ".tibrova-unpacking";
+    const fs::path target = dir.Path() / "target";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a folder", [&] { fs::create_directories(staging / "old"); }},
+        {"a file", [&] { TestSupport::WriteFile(staging.string(), "old"); }},
+        {"a dangling link", [&] { fs::create_symlink("missing", staging); }},
+        {"a link to a folder", [&] { fs::create_directory_symlink(target, staging); }},
+        {"a link to a file", [&] { fs::create_symlink(root / "keep.txt", staging); }},
+    };
     const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
-    ASSERT_EQ(UnpackArchive(Loc(zip), Loc(imports), U("Oslo")).status, 0);
-    EXPECT_FALSE(fs::exists(imports / "Oslo/old"));
-    ExpectNothingElse({"Oslo"});
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        fs::create_directories(target / "old");
+        make();
+        const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Oslo"));
+        ASSERT_EQ(outcome.status, 0) << outcome.reason.ToUtf8();
+        EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
+        EXPECT_FALSE(fs::exists(imports / "Oslo/old"));
+        EXPECT_TRUE(fs::exists(target / "old"));
+        ExpectNothingElse({"Oslo"});
+        EXPECT_EQ(TestSupport::ReadFile((root / "keep.txt").string()), "keep");
+        fs::remove_all(imports / "Oslo");
+    }
+}
+
+TEST_F(Unpack, WhatCannotBeRemovedFromTheStagingNameStopsTheUnpack) {
+    fs::create_directories(imports / ".tibrova-unpacking/old");
+    PlatformControl::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(PlatformControl::ParseFault("Folder::Delete#.tibrova-unpacking=0x81010302", &rule, &error))
+        << error;
+    PlatformControl::AddFault(rule);
+    const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
+    const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Oslo"));
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(outcome.reason.ToUtf8(),
+              "the staging folder cannot be made: what stands at its name cannot be removed");
+    EXPECT_FALSE(fs::exists(imports / "Oslo"));
 }
 
 TEST(UnpackTree, FindsALinkAnywhereBelowTheFolder) {
@@ -464,6 +584,20 @@ TEST(UnpackTree, FindsALinkAnywhereBelowTheFolder) {
     fs::remove(dir.Path() / "a/b/c/etc");
     fs::create_symlink("missing", dir.Path() / "a/dangling");
     EXPECT_EQ(FindLinkBelow(Loc(dir.Path()), &failed).ToUtf8(), "a/dangling");
+}
+
+TEST(UnpackTree, WalksFoldersAsDeepAsTheLimitAndNoDeeper) {
+    for (const int depth : {kMaxUnpackedDepth, kMaxUnpackedDepth + 1}) {
+        TempDir dir;
+        fs::path deepest = dir.Path();
+        for (int i = 0; i < depth; ++i)
+            deepest /= "d";
+        fs::create_directories(deepest);
+        TestSupport::WriteFile((deepest / "file").string(), "x");
+        const UnpackedTree tree = CheckUnpackedTree(Loc(dir.Path()));
+        EXPECT_EQ(tree.failed, depth > kMaxUnpackedDepth) << depth;
+        EXPECT_EQ(tree.bytes, depth > kMaxUnpackedDepth ? 0u : 1u) << depth;
+    }
 }
 
 TEST(UnpackCommand, EachPlatformFormHandsThePathsOverAsValues) {
