@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #if defined(_WIN32)
@@ -230,6 +231,65 @@ GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::
     return arguments;
 }
 
+namespace {
+
+// The length of the UTF-8 character at the start of `text`, 0 when it is none (or a control
+// character, which a report line cannot hold either).
+std::size_t Utf8Length(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c < 0x20 || c == 0x7F)
+        return 0;
+    if (c < 0x80)
+        return 1;
+    const std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || text.size() < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    const unsigned second = static_cast<unsigned char>(text[1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second >= 0x90))
+        return 0; // overlong forms, surrogates and code points beyond U+10FFFF
+    return n;
+}
+
+} // namespace
+
+std::string ToolMessage(const std::string& errorHead) {
+    std::string out;
+    int lines = 0;
+    std::size_t start = 0;
+    while (start < errorHead.size() && lines < kToolMessageLines) {
+        const std::size_t stop = std::min(errorHead.find('\n', start), errorHead.size());
+        std::string_view line = std::string_view(errorHead).substr(start, stop - start);
+        start = stop + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (line.empty())
+            continue;
+        if (lines++ > 0)
+            out += " / ";
+        for (std::size_t i = 0; i < line.size();) {
+            std::string piece;
+            if (const std::size_t n = Utf8Length(line.substr(i)); n > 0) {
+                piece.assign(line.substr(i, n));
+                i += n;
+            } else {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const auto c = static_cast<unsigned char>(line[i++]);
+                piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            }
+            if (out.size() + piece.size() > kToolMessageBytes)
+                return out + "...";
+            out += piece;
+        }
+    }
+    return out;
+}
+
 UnpackedTree CheckUnpackedTree(const IO::Location& root) {
     TreeCheck check;
     WalkTree(root, &check);
@@ -278,39 +338,47 @@ UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& imp
 UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location& importFolder,
                                 const GS::UniString& projectName, const UnpackToolRunner& runTool) {
     if (GS::UniString refusal = CheckArchiveEntries(archive); !refusal.IsEmpty())
-        return {-1, refusal};
+        return {-1, refusal, UnpackStop::refused};
     const IO::Name stagingName(Text(kUnpackStagingName));
     IO::Location staging = importFolder;
     IO::Location destination = importFolder;
     if (staging.AppendToLocal(stagingName) != NoError ||
         destination.AppendToLocal(IO::Name(projectName)) != NoError)
-        return {-1, Text("the project folder cannot be named")};
+        return {-1, Text("the project folder cannot be named"), UnpackStop::other};
     IO::Folder folder(importFolder);
     if (folder.GetStatus() != NoError)
-        return {-1, Text("the import folder cannot be opened")};
+        return {-1, Text("the import folder cannot be opened"), UnpackStop::other};
     // What an interrupted unpack left behind goes first.
     if (!ClearStaging(folder, stagingName, staging))
-        return {-1, Text("the staging folder cannot be made: what stands at its name cannot be removed")};
+        return {-1, Text("the staging folder cannot be made: what stands at its name cannot be removed"),
+                UnpackStop::other};
     if (folder.CreateFolder(stagingName) != NoError || !IO::fileSystem.IsFolder(staging) ||
         IO::fileSystem.IsLink(staging))
-        return {-1, Text("the staging folder cannot be made")};
+        return {-1, Text("the staging folder cannot be made"), UnpackStop::other};
 
     UnpackOutcome outcome;
     UnpackedTree tree;
     const ToolRun run = runTool(archive, importFolder, staging);
     if (run.status != 0) {
-        outcome = {run.status, Text("the archive tool failed")};
+        const std::string message = ToolMessage(run.errorHead);
+        outcome = {run.status,
+                   Text(message.empty() ? "the archive tool failed"
+                                        : ("the archive tool failed: " + message).c_str()),
+                   UnpackStop::tool};
     } else if (tree = CheckUnpackedTree(staging); tree.failed) {
-        outcome = {-1, Text("the unpacked archive cannot be checked")};
+        outcome = {-1, Text("the unpacked archive cannot be checked"), UnpackStop::other};
     } else if (!tree.link.IsEmpty()) {
-        outcome = {-1, Text("refused whole: it holds a link, \"") + tree.link + Text("\"")};
+        outcome = {-1, Text("refused whole: it holds a link, \"") + tree.link + Text("\""),
+                   UnpackStop::other};
     } else if (!tree.beyondBounds.IsEmpty()) {
         // The central directory declared less than the archive holds.
-        outcome = {-1, Text("refused whole: it unpacks to more than its directory declares and a map package "
-                            "may hold, at \"") +
-                           tree.beyondBounds + Text("\"")};
+        outcome = {-1,
+                   Text("refused whole: it unpacks to more than its directory declares and a map package "
+                        "may hold, at \"") +
+                       tree.beyondBounds + Text("\""),
+                   UnpackStop::other};
     } else if (IO::fileSystem.Move(staging, destination) != NoError) {
-        outcome = {-1, Text("the unpacked archive cannot be moved into place")};
+        outcome = {-1, Text("the unpacked archive cannot be moved into place"), UnpackStop::other};
     } else {
         return {};
     }

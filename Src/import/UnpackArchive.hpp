@@ -6,6 +6,7 @@
 #include "IO/Location.hpp"
 #include "shell/ShellCommands.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -13,13 +14,28 @@
 // renamed into place. It is no project: the scan passes over it.
 inline constexpr char kUnpackStagingName[] = ".tibrova-unpacking";
 
-struct UnpackOutcome {
-    // 0 on success; the archive tool's exit status, or -1 when the add-on refused the archive or
-    // could not stage or place it.
-    int status = 0;
-    // Why it failed, when more is known than the status.
-    GS::UniString reason;
+// Where an unpack stopped.
+enum class UnpackStop {
+    none,    // the project is in place
+    refused, // the add-on refused the archive before anything was unpacked
+    tool,    // the archive tool failed (or could not be started)
+    other,   // staging, checking or placing the unpacked tree failed
 };
+
+struct UnpackOutcome {
+    // 0 on success; the archive tool's exit status, or -1 when no tool status applies.
+    int status = 0;
+    // Why it failed: for a failed tool, with the first lines of its standard error.
+    GS::UniString reason;
+    UnpackStop stop = UnpackStop::none;
+};
+
+// The first lines of a tool's standard error as one line for a report: at most
+// kToolMessageLines lines that are not blank, joined by " / ", at most kToolMessageBytes bytes
+// (cut at a character, then "..."); control bytes and bytes that are no UTF-8 are \xNN escapes.
+constexpr int kToolMessageLines = 3;
+constexpr std::size_t kToolMessageBytes = 300;
+std::string ToolMessage(const std::string& errorHead);
 
 // Unpacks `archive` into `importFolder`/`projectName`, which must not exist yet. The archive is
 // refused whole when an entry of its central directory is absolute, has a drive or stream

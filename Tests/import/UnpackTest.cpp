@@ -335,6 +335,7 @@ TEST_F(Unpack, RefusesUnsafeArchivesWholeAndLeavesNothingAnywhere) {
         const fs::path zip = Zip("evil" + std::to_string(++n) + ".zip", ZipTest::Write(entries));
         const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("evil"));
         EXPECT_EQ(outcome.status, -1) << n;
+        EXPECT_EQ(outcome.stop, UnpackStop::refused) << n;
         EXPECT_NE(outcome.reason.ToUtf8().find("refused whole"), std::string::npos)
             << outcome.reason.ToUtf8();
         ExpectNothingElse({});
@@ -442,6 +443,11 @@ TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Broken"));
     EXPECT_NE(outcome.status, 0);
     EXPECT_GT(outcome.status, 0) << "the tool's own status";
+    EXPECT_EQ(outcome.stop, UnpackStop::tool);
+    // The tool's own message names the entry it failed on.
+    EXPECT_EQ(outcome.reason.ToUtf8().rfind("the archive tool failed: ", 0), 0u) << outcome.reason.ToUtf8();
+    EXPECT_NE(outcome.reason.ToUtf8().find("3D-modell/3ds/Bygning.3ds"), std::string::npos)
+        << outcome.reason.ToUtf8();
     ExpectNothingElse({});
 }
 
@@ -454,16 +460,23 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
         const char* script; // nullptr: the tool does not exist
         int status;
         const char* reason;
+        UnpackStop stop = UnpackStop::tool;
     };
     const Case cases[] = {
         {"missing", nullptr, 127, "the archive tool failed"},
+        {"a failure with its own message",
+         "echo 'bsdtar: 3D-modell/x: Pathname cannot be converted' >&2; echo >&2; echo '  second  ' >&2; "
+         "echo third "
+         ">&2; echo fourth >&2; exit 1",
+         1, "the archive tool failed: bsdtar: 3D-modell/x: Pathname cannot be converted / second / third"},
         {"half written, then a failure",
          "mkdir -p \"$2/3D-modell/3ds\" && echo x > \"$2/3D-modell/3ds/Veg.3ds\"; exit 3", 3,
          "the archive tool failed"},
         {"killed", "mkdir -p \"$2/3D-modell\"; kill -9 $$", 128 + 9, "the archive tool failed"},
         {"a link made by the tool itself", "mkdir -p \"$2/3D-modell\" && ln -s / \"$2/3D-modell/root\"", -1,
-         "refused whole: it holds a link, \"3D-modell/root\""},
-        {"the staging folder taken away", "rmdir \"$2\"", -1, "the unpacked archive cannot be checked"},
+         "refused whole: it holds a link, \"3D-modell/root\"", UnpackStop::other},
+        {"the staging folder taken away", "rmdir \"$2\"", -1, "the unpacked archive cannot be checked",
+         UnpackStop::other},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -486,6 +499,7 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
         const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.reason.ToUtf8(), c.reason);
+        EXPECT_EQ(outcome.stop, c.stop);
         EXPECT_EQ(seen, (std::vector<std::string>{zip.string(), (imports / ".tibrova-unpacking").string()}));
         ExpectNothingElse({});
     }
@@ -501,6 +515,25 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
     ASSERT_EQ(UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), copyTool).status, 0);
     EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
     ExpectNothingElse({"Oslo"});
+}
+
+TEST(UnpackToolMessage, TheFirstLinesOfStandardErrorCutToOneReportLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\n \n\t\n", ""},
+        {"one\r\n", "one"},
+        {"one\ntwo\nthree\nfour\n", "one / two / three"},
+        {"\n\n  one  \n\ntwo", "one / two"},
+        {"bad \x01 byte \xFF and \xC3\xB8 kept, \xC3 cut",
+         "bad \\x01 byte \\xFF and \xC3\xB8 kept, \\xC3 cut"},
+        {"overlong \xC0\xAF and surrogate \xED\xA0\x80", "overlong \\xC0\\xAF and surrogate \\xED\\xA0\\x80"},
+        {std::string(400, 'x'), std::string(kToolMessageBytes, 'x') + "..."},
+        // A character is never cut in two.
+        {std::string(kToolMessageBytes - 1, 'x') + "\xC3\xB8",
+         std::string(kToolMessageBytes - 1, 'x') + "..."},
+    };
+    for (const auto& [head, message] : cases)
+        EXPECT_EQ(ToolMessage(head), message) << PrintableZipName(head);
 }
 
 TEST_F(Unpack, FailuresOfTheFileLibraryLeaveNothingBehind) {
