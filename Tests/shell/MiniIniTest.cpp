@@ -1,10 +1,10 @@
-#include "MiniIni.hpp"
+#include "shell/MiniIni.hpp"
 
-#include "ErrorNames.hpp"
 #include "Hostsim.hpp"
 #include "IO/Codes.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
+#include "shell/ErrorNames.hpp"
 #include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
