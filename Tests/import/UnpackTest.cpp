@@ -1,6 +1,7 @@
 // The ZIP directory reader, the refusals of unsafe archives and the unpacking through the
 // archive tool into a staging folder of the import folder.
 #include "Hostsim.hpp"
+#include "Locations.hpp"
 #include "PlatformControl/Control.hpp"
 #include "ZipWriter.hpp"
 #include "import/UnpackArchive.hpp"
@@ -35,9 +36,7 @@ std::set<std::string> Tree(const fs::path& root) {
     return paths;
 }
 
-IO::Location Loc(const fs::path& p) {
-    return IO::Location(GS::UniString::FromUtf8(p.string()));
-}
+using TestSupport::Loc;
 
 GS::UniString U(const std::string& s) {
     return GS::UniString::FromUtf8(s);

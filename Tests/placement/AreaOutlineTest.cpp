@@ -1,8 +1,7 @@
+#include "TempHome.hpp"
 #include "placement/PlacementOrigin.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,8 +65,8 @@ TEST(AreaOutline, FormsOfTheFile) {
 }
 
 TEST(AreaOutline, ReadsTheFileWhole) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tibrova-area-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TestSupport::TempDir home;
+    const auto dir = home.Path();
     const auto path = dir / "Area.json";
     {
         std::ofstream out(path, std::ios::binary);
@@ -83,7 +82,6 @@ TEST(AreaOutline, ReadsTheFileWhole) {
     GS::Array<API_Coord> none;
     ReadAreaPolygon(none, IO::Location());
     EXPECT_TRUE(none.IsEmpty());
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

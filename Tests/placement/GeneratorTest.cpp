@@ -1,6 +1,7 @@
 #include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
+#include "Locations.hpp"
 #include "MeshFiles.hpp"
 #include "ModelHelpers.hpp"
 #include "ShellModule.hpp"
@@ -29,9 +30,7 @@ namespace {
 using Folder = TestSupport::TempDir;
 using fixture3ds::MeshSpec;
 
-IO::Location Loc(const std::string& path) {
-    return IO::Location(GS::UniString::FromUtf8(path));
-}
+using TestSupport::Loc;
 
 using Item = import_file_item;
 

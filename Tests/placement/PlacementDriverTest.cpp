@@ -2,6 +2,7 @@
 // the same project, selections without terrain or of only the drawing, packages without
 // orthophoto, projects without a library of kind 4, and the failure of every host call it makes.
 #include "InProcessHost.hpp"
+#include "Locations.hpp"
 #include "ModelHelpers.hpp"
 
 #include "AttributesModule.hpp"
@@ -42,9 +43,7 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-IO::Location Loc(const fs::path& p) {
-    return IO::Location(GS::UniString::FromUtf8(p.string()));
-}
+using TestSupport::Loc;
 
 // A package as the Import command finds it: models, drawing, outline, local origin, orthophoto.
 struct Package {
