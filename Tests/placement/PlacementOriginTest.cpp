@@ -1,8 +1,8 @@
 #include "InProcessHost.hpp"
 #include "Locations.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
 #include "TempHome.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"

@@ -3,11 +3,11 @@
 // faults kept.
 #pragma once
 
-#include "DialogManager.hpp"
 #include "Hostsim.hpp"
 #include "PlatformControl/Dialogs.hpp"
 #include "RS/Resources.hpp"
 #include "TempHome.hpp"
+#include "dialogs/DialogManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,9 @@ protected:
         manager->FinishScript();
         return closedBy;
     }
-    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    bool Logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
 
     TempDir dir;
     GSResModule module = InvalidResModule;
