@@ -1,8 +1,7 @@
 #include "AttributesModule.hpp"
 
 #include "AttributeSlots.hpp"
-#include "AttributeTables.hpp"
-#include "Host.hpp"
+#include "core/Host.hpp"
 
 #include <string>
 

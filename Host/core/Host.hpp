@@ -1,11 +1,17 @@
 // The simulated host: loads one add-on, hands it the function table, keeps the open project,
 // logs everything it is told and answers as the real host would.
+//
+// The face of core: every module includes "core/Host.hpp" and nothing else of core, and finds
+// here the session, the module record (HostModule.hpp), the project (Project.hpp) and the text
+// and handle helpers (Text.hpp, HandleView.hpp).
 #pragma once
 
 #include "API/ShellRecords.hpp"
+#include "HandleView.hpp"
 #include "HostModule.hpp"
 #include "OutputRedirect.hpp"
 #include "Project.hpp"
+#include "Text.hpp"
 #include "Timing.hpp"
 
 #include <cstdio>

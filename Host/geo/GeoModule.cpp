@@ -1,7 +1,6 @@
 #include "GeoModule.hpp"
 
-#include "Host.hpp"
-#include "Text.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 

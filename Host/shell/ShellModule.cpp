@@ -2,8 +2,8 @@
 // undoable commands.
 #include "ShellModule.hpp"
 
-#include "Host.hpp"
 #include "Printf.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 

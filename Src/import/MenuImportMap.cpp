@@ -111,8 +111,15 @@ void ImportCommand::ImportZip() {
     std::string value = zip.ToDisplayText().ToUtf8();
     if (!outcome.reason.IsEmpty())
         value += ": " + outcome.reason.ToUtf8();
-    ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / exit status %d: %s", outcome.status,
-                  value.c_str());
+    // Only a tool that ran has a status; what the add-on refused or could not do has none.
+    if (outcome.stop == UnpackStop::tool)
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / exit status %d: %s", outcome.status,
+                      value.c_str());
+    else if (outcome.stop == UnpackStop::refused)
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: %s",
+                      value.c_str());
+    else
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack: %s", value.c_str());
 }
 
 void ImportCommand::DeleteMarked() {

@@ -1,9 +1,9 @@
 // The 3D script: header, material manager, bodies, vertices, edges, smoothing, re-pairing,
 // polygons, invalid faces and the quoting of names from the model.
 #include "Models.hpp"
-#include "Script3dReader.hpp"
 #include "SectionCapture.hpp"
 #include "Writer3ds.hpp"
+#include "library/Script3dReader.hpp"
 
 #include "gdl/FaceNormals.hpp"
 #include "gdl/GdlObjectBuilder.hpp"

@@ -1,9 +1,9 @@
 // The generator's own rules around the terrain core: which model fails first and with what, the
 // smallest area it takes, and the story the mesh's base level is measured from.
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"

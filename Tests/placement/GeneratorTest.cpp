@@ -1,10 +1,10 @@
-#include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
-#include "MeshFiles.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/MeshFiles.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"

@@ -1,10 +1,10 @@
 // Numbers that are not finite, in the area or in the models, and exceptions out of the host's calls:
 // none of them leaves the generator as an exception, and none reaches the project.
-#include "ElementModule.hpp"
 #include "FixedRays.hpp"
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"

@@ -4,11 +4,11 @@
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
 
-#include "AttributesModule.hpp"
-#include "ElementModule.hpp"
-#include "LibraryModule.hpp"
-#include "LibraryPartFile.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "library/LibraryModule.hpp"
+#include "library/LibraryPartFile.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/Geocoordinate.hpp"
 #include "placement/ObjectPlacement.hpp"

@@ -1,6 +1,6 @@
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"

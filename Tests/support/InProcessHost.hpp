@@ -13,7 +13,7 @@
 #include "TempHome.hpp"
 
 #include "API/Client.hpp"
-#include "Host.hpp"
+#include "core/Host.hpp"
 
 #include <functional>
 #include <memory>

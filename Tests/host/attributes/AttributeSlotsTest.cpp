@@ -1,6 +1,6 @@
-#include "AttributesModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/AttributeClient.hpp"
 #include "API/Codes.hpp"

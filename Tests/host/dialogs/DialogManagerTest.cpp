@@ -1,9 +1,9 @@
 // The host's dialog manager on its own: a small resource file, a recording callback and a script.
-#include "DialogManager.hpp"
+#include "dialogs/DialogManager.hpp"
 #include "DG/FileDialog.hpp"
-#include "DialogPicture.hpp"
 #include "Hostsim.hpp"
 #include "RS/Resources.hpp"
+#include "dialogs/DialogPicture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The dialog manager's list boxes: tab fields, rows with texts and icons, the selection, clicks
 // that carry the row and the field, the script's list checks, item help tips and the pictures.
-#include "DialogLayout.hpp"
-#include "DialogManager.hpp"
-#include "DialogPicture.hpp"
 #include "Hostsim.hpp"
 #include "RS/Resources.hpp"
+#include "dialogs/DialogLayout.hpp"
+#include "dialogs/DialogManager.hpp"
+#include "dialogs/DialogPicture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Objects in the host: the defaults of each kind, an object of a found part with its parameters in
 // the memo, what `show` and the plan picture make of it, and the refusals.
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "LibraryModule.hpp"
-#include "PlanPicture.hpp"
-#include "ShellModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/PlanPicture.hpp"
+#include "library/LibraryModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/ElementClient.hpp"

@@ -1,13 +1,12 @@
 // hostsim: the simulated host program.
-#include "AttributesModule.hpp"
-#include "DialogModule.hpp"
-#include "ElementModule.hpp"
-#include "GeoModule.hpp"
-#include "Host.hpp"
-#include "LibraryModule.hpp"
-#include "SceneModule.hpp"
-#include "ShellModule.hpp"
-#include "Text.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "core/Host.hpp"
+#include "dialogs/DialogModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "geo/GeoModule.hpp"
+#include "library/LibraryModule.hpp"
+#include "scene/SceneModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <cstdio>
 #include <cstdlib>
