@@ -206,8 +206,13 @@ TEST_F(DrawingPlacementTest, PolylineForms) {
         "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n1\n20\n2\n0\nVERTEX\n10\n1.000001\n20\n2\n0\nSEQEND\n";
     const std::string one = "0\nLWPOLYLINE\n90\n1\n10\n8\n20\n9\n";
     const std::string none = "0\nLWPOLYLINE\n90\n0\n70\n1\n";
-    Place(closedLw + openLw + closedTwo + closedTwoDegenerate + one + none);
-    ASSERT_EQ(log.made.size(), 4u);
+    // Away from (0, 0): the closing point is the first vertex, not the list's unused entry 0.
+    const std::string closedAway =
+        "0\nLWPOLYLINE\n90\n3\n70\n1\n10\n10\n20\n20\n10\n14\n20\n20\n10\n14\n20\n23\n";
+    Place(closedLw + openLw + closedTwo + closedTwoDegenerate + one + none + closedAway);
+    ASSERT_EQ(log.made.size(), 5u);
+    ExpectPoints(log.made[4], {{10, 20}, {14, 20}, {14, 23}, {10, 20}});
+    EXPECT_EQ(log.made[4].partEnds, (std::vector<Int32>{0, 4}));
     EXPECT_EQ(log.made[0].type, API::ElementType::Polyline);
     ExpectPoints(log.made[0], {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}});
     EXPECT_EQ(log.made[0].partEnds, (std::vector<Int32>{0, 5}));

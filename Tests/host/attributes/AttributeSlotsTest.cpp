@@ -72,7 +72,7 @@ TEST(AttributeSlots, LayersByNameAndCreate) {
 
 TEST(AttributeSlots, MaterialKeepsEveryField) {
     InProcessHost host({HostSim::ShellModule(), HostSim::AttributesModule()});
-    const IO::Location file(GS::UniString("/lib/TIBROVA Library/Tibrova_Ortofoto_Oslo.jpg"));
+    IO::Location file(GS::UniString("/lib/TIBROVA Library/Tibrova_Ortofoto_Oslo.jpg"));
     API::AttributeRecord m = Named(API::AttributeKind::Material, "Tibrova_Ortophoto");
     m.material.ambientPercent = 70;
     m.material.diffusePercent = 70;
@@ -103,6 +103,13 @@ TEST(AttributeSlots, MaterialKeepsEveryField) {
     EXPECT_EQ(back.material.texture.ySize, 2.5);
     EXPECT_EQ(GS::UniString(back.material.texture.name).ToUtf8(), "Tibrova_Ortophoto");
     EXPECT_EQ(back.material.texture.file, nullptr); // the record points to no location of the host
+    // A location that the caller hands over receives the texture's file.
+    IO::Location given(GS::UniString("/elsewhere.jpg"));
+    API::AttributeRecord withFile = Named(API::AttributeKind::Material, "Tibrova_Ortophoto");
+    withFile.material.texture.file = &given;
+    ASSERT_EQ(HostApi::GetAttributeByName(&withFile), NoError);
+    EXPECT_EQ(withFile.material.texture.file, &given);
+    EXPECT_EQ(given.NativePath(), "/lib/TIBROVA Library/Tibrova_Ortofoto_Oslo.jpg");
 
     API::AttributeRecord second = Named(API::AttributeKind::Material, "Tibrova_Ortophoto");
     EXPECT_EQ(HostApi::CreateAttribute(&second, nullptr), API::APIERR_ATTREXIST);
