@@ -41,13 +41,14 @@ template <class C> constexpr Binding<std::int32_t, C> integer(int code, std::int
 }
 template <class C>
 constexpr Binding<std::optional<std::int32_t>, C> optional_integer(int code,
-                                                                    std::optional<std::int32_t> C::*member) {
+                                                                   std::optional<std::int32_t> C::*member) {
     return {code, ValueKind::OptionalInteger, member};
 }
 template <class C> constexpr Binding<double, C> number(int code, double C::*member) {
     return {code, ValueKind::Double, member};
 }
-template <class C> constexpr Binding<std::vector<double>, C> numbers(int code, std::vector<double> C::*member) {
+template <class C>
+constexpr Binding<std::vector<double>, C> numbers(int code, std::vector<double> C::*member) {
     return {code, ValueKind::DoubleList, member};
 }
 // A point: x from `code`, y from `code` + 10, z from `code` + 20 (10, 20, 30; 210, 220, 230).
@@ -76,7 +77,8 @@ template <class T> struct Field {
     Member member;
 
     // A member of `T` itself or of a base of it (the layer name of every entity is Entity's).
-    template <class M, class C> constexpr Field(Binding<M, C> b) : code(b.code), step(b.step), kind(b.kind), member{} {
+    template <class M, class C>
+    constexpr Field(Binding<M, C> b) : code(b.code), step(b.step), kind(b.kind), member{} {
         M T::*m = b.member;
         if constexpr (std::is_same_v<M, std::string>)
             member.text = m;

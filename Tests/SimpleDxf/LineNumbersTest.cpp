@@ -34,7 +34,8 @@ TEST_P(DxfPairLines, CountTheFilesLineEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, DxfPairLines,
-    ::testing::Values(LineCase{"lf", "0\nLINE\n8\nA\n", {1, 3, 5}}, LineCase{"crlf", "0\r\nLINE\r\n8\r\nA\r\n", {1, 3, 5}},
+    ::testing::Values(LineCase{"lf", "0\nLINE\n8\nA\n", {1, 3, 5}},
+                      LineCase{"crlf", "0\r\nLINE\r\n8\r\nA\r\n", {1, 3, 5}},
                       LineCase{"lone_cr", "0\rLINE\r8\rA\r", {1, 3, 5}},
                       // LF CR ends one line and reads an empty one.
                       LineCase{"lf_cr", "0\n\r8\nA\n", {1, 3, 5}},
@@ -50,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DxfLineNumbers, EntitiesAndVerticesKeepTheLineTheyStartAt) {
     // line 1: "0"/SECTION, 3: "2"/BLOCKS, 5: "0"/BLOCK ...
-    const std::string text = drawing(lines({"0", "LINE", "8", "L", "0", "POLYLINE", "0", "VERTEX", "10", "1", "0",
-                                            "VERTEX", "10", "2", "0", "SEQEND"}),
+    const std::string text = drawing(lines({"0", "LINE", "8", "L", "0", "POLYLINE", "0", "VERTEX", "10", "1",
+                                            "0", "VERTEX", "10", "2", "0", "SEQEND"}),
                                      block("B", lines({"0", "CIRCLE", "40", "1"})));
     Reader r;
     ASSERT_TRUE(load(r, text));
@@ -94,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"data_ends", lines({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A"}), "", 9},
         FailureCase{"empty", "", "", 1},
         // The INSERT at line 5 of ENTITIES names no block.
-        FailureCase{"unknown_block", drawing(lines({"0", "LINE", "0", "INSERT", "2", "Nowhere"})), "unknown reference",
-                    7},
+        FailureCase{"unknown_block", drawing(lines({"0", "LINE", "0", "INSERT", "2", "Nowhere"})),
+                    "unknown reference", 7},
         // Blocks B (from line 5, its INSERT of A at 19) and A (from 35, its INSERT of B at 49):
         // resolving A's INSERT of B meets A again inside B, so B's INSERT is refused there.
         FailureCase{"circular", drawing(insert("A"), block("B", insert("A")) + block("A", insert("B"))),
