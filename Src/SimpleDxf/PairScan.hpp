@@ -3,8 +3,8 @@
 // touches the reader's byte offsets; every load of bytes is checked against the end of the data.
 
 #include "SimpleDxf/Fields.hpp"
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 #include <array>
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include "SimpleDxf/Fields.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 namespace SimpleDxf {
 namespace {

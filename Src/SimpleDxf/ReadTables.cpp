@@ -1,9 +1,9 @@
 // Readers of the HEADER and TABLES sections.
 
 #include "SimpleDxf/Fields.hpp"
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 namespace SimpleDxf {
 namespace {
