@@ -3,8 +3,8 @@
 // how its value is read. One loop (`store_field`) serves every entity kind, the vertex, the
 // block, the header points and the table entries, so a kind's codes are written in one place.
 
-#include "shell/Numbers.hpp"
 #include "SimpleDxf/Tables.hpp"
+#include "shell/Numbers.hpp"
 
 #include <array>
 #include <cstdint>
