@@ -11,12 +11,16 @@
 
 #include "GS/Types.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace HostSim {
 
 ModuleDef AttributesModule();
+// The name of the attribute of `index` in a table of the project ("surfaces", "layers"); none when
+// the table holds no attribute of that index. Reads the project without changing it.
+std::optional<std::string> AttributeName(const Project& project, const char* table, Int64 index);
 
 struct AttributeEntry {
     Int32 index = 0;

@@ -56,8 +56,10 @@ struct MenuRegistration {
 
 class Host {
 public:
-    // The modules answer in the order given: their slots, installation, hooks and `show`.
-    Host(Options options, std::vector<ModuleDef> modules);
+    // The modules answer in the order given: their slots, installation, hooks and `show`. The
+    // summary of `import` gives the lines of the modules named in `summaryOrder` in that order,
+    // then those of the others in module order.
+    Host(Options options, std::vector<ModuleDef> modules, std::vector<std::string> summaryOrder = {});
     ~Host();
 
     // Runs the whole session of hostsim; returns the exit status.
@@ -149,6 +151,7 @@ private:
     std::vector<MenuRegistration> menus_;
     std::map<Int32, API::MenuHandlerFn> handlers_;
     std::vector<ModuleDef> modules_;
+    std::vector<std::string> summaryOrder_;
     struct CallFail {
         std::string name;
         UInt32 nth;
