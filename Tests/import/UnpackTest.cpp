@@ -109,6 +109,7 @@ TEST(ZipDirectory, PrintsNamesWithEveryByteBeyondPrintableAsciiEscaped) {
         {"\xC3\x98rland", "\\xC3\\x98rland"},
         {std::string("\0", 1), "\\x00"},
         {std::string(300, 'n'), std::string(200, 'n') + "..."},
+        {std::string(198, 'n') + "\x80", std::string(198, 'n') + "..."}, // an escape is never cut
     };
     for (const auto& [name, printed] : cases)
         EXPECT_EQ(PrintableZipName(name), printed);
