@@ -1,5 +1,6 @@
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
+#include "Locations.hpp"
 #include "ModelHelpers.hpp"
 #include "Writer3ds.hpp"
 #include "elements/ElementModule.hpp"
@@ -29,9 +30,7 @@ namespace {
 using Folder = TestSupport::TempDir;
 using fixture3ds::MeshSpec;
 
-IO::Location Loc(const std::string& path) {
-    return IO::Location(GS::UniString::FromUtf8(path));
-}
+using TestSupport::Loc;
 
 using Item = import_file_item;
 
