@@ -8,7 +8,7 @@
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 
