@@ -139,7 +139,7 @@ bool ClearStaging(IO::Folder& importFolder, const IO::Name& stagingName, const I
 ToolRun RunUnpackTool(const IO::Location& archive, const IO::Location& importFolder, const IO::Location&) {
     const GS::UniString program = UnpackProgram();
     if (program.IsEmpty())
-        return {-1, {}};
+        return {127, {}}; // a tool that cannot be started, as RunToolCommand answers it
     GS::Array<GS::UniString> environment;
     environment.Push(Text("TIBROVA_UNPACK_ARCHIVE=") + archive.ToDisplayText());
     environment.Push(Text("TIBROVA_UNPACK_FOLDER=") + importFolder.ToDisplayText());

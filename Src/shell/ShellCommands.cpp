@@ -138,7 +138,7 @@ void ReadWhileRunning(HANDLE pipe, HANDLE process, std::string* head) {
 ToolRun RunToolCommand(const GS::UniString& program, const GS::Array<GS::UniString>& arguments,
                        const GS::Array<GS::UniString>& environment) {
     ToolRun run;
-    run.status = -1;
+    run.status = 127; // what a shell answers for a program it cannot start, as on Linux
     std::u16string line = BuildWindowsCommandLine(program, arguments);
     std::u16string block = ToolEnvironment(environment);
     SECURITY_ATTRIBUTES inherited{};
@@ -194,7 +194,7 @@ int RunShellCommand(const GS::UniString& program, const GS::Array<GS::UniString>
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE,
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
-        return -1;
+        return 127; // as RunToolCommand
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
