@@ -11,6 +11,7 @@
 #include "ShellModule.hpp"
 
 #include "placement/Geocoordinate.hpp"
+#include "placement/ImportModels.hpp"
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
 
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,8 +86,10 @@ public:
     const nlohmann::json& Doc() { return host_.Host().TheProject().Doc(); }
     nlohmann::json& Area(const std::string& name) { return host_.Host().TheProject().Area(name); }
 
-    // Selects the given categories, measures and places them as the Import command does.
-    GSErrCode Run(const std::vector<import_category>& categories, bool orthophoto = true) {
+    // Selects the given categories, measures and places them as the Import command does (with
+    // `models`, each model read once).
+    GSErrCode Run(const std::vector<import_category>& categories, bool orthophoto = true,
+                  ImportModels* models = nullptr) {
         items_.clear();
         for (import_category c : categories) {
             auto item = std::make_unique<import_file_item>();
@@ -106,11 +110,11 @@ public:
         for (auto& i : items_)
             pointers.push_back(i.get());
         const GSErrCode measured = SetPlacementOrigin(pointers.data(), static_cast<UInt32>(pointers.size()),
-                                                      package_.Locations(orthophoto));
+                                                      package_.Locations(orthophoto), models);
         if (measured != NoError)
             return measured;
         return PlaceImportedElements(pointers.data(), static_cast<UInt32>(pointers.size()),
-                                     package_.Locations(orthophoto));
+                                     package_.Locations(orthophoto), models);
     }
 
     std::vector<nlohmann::json> Elements(API::ElementType type) {
@@ -240,6 +244,78 @@ TEST(PlacementDriver, OneImportOfASmallPackage) {
     EXPECT_EQ(meshes[0]["layer"], 2);
     EXPECT_TRUE(im.Host().MemoryProblems().empty());
     EXPECT_EQ(im.Host().Host().Faults(), 0);
+}
+
+// Reading each model once (for the placement box, its part taking it from there) changes nothing
+// that can be seen: the parser's trace on standard output, the reports and the parts are those of
+// reading each file again, also for a model that does not parse. And the part's file is not
+// opened again: a failure of the second opening of a file no longer reaches the import.
+TEST(PlacementDriver, EachModelIsReadOnceWithTheSameTraceReportsAndParts) {
+    struct Outcome {
+        std::string trace;
+        std::vector<std::string> reports;
+        std::map<std::string, std::vector<HostSim::StoredSection>> parts;
+    };
+    auto run = [](bool once, bool secondOpenFails) {
+        Import im;
+        // A model that does not parse: an object whose name runs to the end of the file.
+        WriteAll(im.Pkg().Model("Objekter.3ds"),
+                 std::string("\x4d\x4d\x15\x00\x00\x00\x3d\x3d\x0f\x00\x00\x00\x00\x40\x09\x00\x00\x00"
+                             "abc",
+                             21));
+        if (secondOpenFails)
+            PlatformControl::AddFault(
+                {"File::Open", "Bygning.3ds", 2, static_cast<GSErrCode>(0x81010102u), -1});
+        ImportModels models;
+        testing::internal::CaptureStdout();
+        const GSErrCode result = im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads, kCategoryObjects},
+                                        true, once ? &models : nullptr);
+        Outcome out;
+        out.trace = testing::internal::GetCapturedStdout();
+        PlatformControl::ClearFaults();
+        EXPECT_EQ(result, NoError);
+        // Each run has a home of its own.
+        const std::string home = im.Host().Home().Path().string();
+        for (std::string r : im.Host().Reports()) {
+            for (std::size_t at = r.find(home); at != std::string::npos; at = r.find(home))
+                r.replace(at, home.size(), "HOME");
+            out.reports.push_back(r);
+        }
+        for (const char* name : {"Oslo_Terreng", "Oslo_Bygning", "Oslo_Veg", "Oslo_Objekter"})
+            if (fs::exists(im.ProjectLibrary() / Lib / (std::string(name) + ".libpart")))
+                out.parts[name] = im.Part(name).sections;
+        return out;
+    };
+    const Outcome again = run(false, false);
+    const Outcome once = run(true, false);
+    EXPECT_NE(again.trace.find("CHUNK_M3DMAGIC"), std::string::npos) << again.trace.substr(0, 400);
+    EXPECT_EQ(once.trace, again.trace);
+    EXPECT_EQ(once.reports, again.reports);
+    ASSERT_EQ(once.parts.size(), 4u);
+    for (const auto& [name, sections] : again.parts) {
+        ASSERT_EQ(once.parts.count(name), 1u) << name;
+        const auto& mine = once.parts.at(name);
+        ASSERT_EQ(mine.size(), sections.size()) << name;
+        for (std::size_t k = 0; k < sections.size(); ++k) {
+            EXPECT_EQ(mine[k].type, sections[k].type) << name;
+            EXPECT_EQ(mine[k].bytes, sections[k].bytes) << name;
+        }
+    }
+    const auto parseReports =
+        std::count_if(once.reports.begin(), once.reports.end(), [](const std::string& r) {
+            return r.find("Error while parsing 3DS File") != std::string::npos &&
+                   r.find("Objekter.3ds") != std::string::npos;
+        });
+    EXPECT_EQ(parseReports, 2) << "the model that does not parse is reported by the box and by its part";
+
+    const Outcome failing = run(true, true);
+    EXPECT_EQ(failing.reports, once.reports);
+    EXPECT_EQ(failing.parts.size(), 4u);
+    const Outcome failingAgain = run(false, true);
+    bool notFound = false;
+    for (const std::string& r : failingAgain.reports)
+        notFound = notFound || r.find("Error: 3DS File") != std::string::npos;
+    EXPECT_TRUE(notFound) << "reading the file again meets the failing open";
 }
 
 TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
