@@ -274,9 +274,30 @@ struct FastLines {
     }
 };
 
+// Whether an edge end lies on the outline, found once per vertex: the answer depends on the place
+// alone, so an end that still stands where its vertex is takes its vertex's answer.
+class OnOutline {
+public:
+    OnOutline(const BoundaryIndex& index, std::size_t vertices) : index_(index), known_(vertices, 0) {}
+    bool operator()(const Point3d& p, const EdgeEnd& end) {
+        if (p.x != end.at.x || p.y != end.at.y || end.vertex >= known_.size())
+            return index_.IsOn(p); // moved onto the end of a line
+        UInt8& known = known_[end.vertex];
+        if (known == 0)
+            known = index_.IsOn(p) ? 2 : 1;
+        return known == 2;
+    }
+
+private:
+    const BoundaryIndex& index_;
+    std::vector<UInt8> known_; // 0: not asked yet, 1: off the outline, 2: on it
+};
+
 void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement, const BoundaryIndex& index,
                       TerrainWork& w, FastLines& fast) {
-    ForEachFaceEdge(road, placement, [&](Point3d a, Point3d b) {
+    OnOutline onOutline(index, ModelVertexCount(road));
+    ForEachFaceEdgeEnds(road, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
+        Point3d a = endA.at, b = endB.at;
         const UInt32 stamp = fast.NextStamp(w.lines.size());
         InIndexOrder(
             a, b, 0.001, fast.stamps, stamp,
@@ -287,7 +308,7 @@ void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement,
             });
         if (WithinXY(a, b, 0.1))
             return;
-        if (index.IsOn(a) && index.IsOn(b))
+        if (onOutline(a, endA) && onOutline(b, endB))
             return;
         if (index.Inside({a.x, a.y}) && index.Inside({b.x, b.y})) {
             w.lines.push_back({a, b});
@@ -325,7 +346,9 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
                        TerrainWork& w, FastLines& fast) {
     std::vector<UInt32> pointStamps(w.boundary.size(), 0);
     UInt32 pointStamp = 0;
-    ForEachFaceEdge(water, placement, [&](Point3d a, Point3d b) {
+    OnOutline onOutline(index, ModelVertexCount(water));
+    ForEachFaceEdgeEnds(water, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
+        Point3d a = endA.at, b = endB.at;
         bool near = false;
         auto nearLine = [&](const Point3d& p) {
             fast.ends.Near(p, 1.0, [&](Int32 i) {
@@ -347,7 +370,7 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
             });
         if (counter == 1)
             return;
-        if (index.IsOn(a) || index.IsOn(b))
+        if (onOutline(a, endA) || onOutline(b, endB))
             return;
         if (index.Inside({a.x, a.y}) && index.Inside({b.x, b.y})) {
             w.lines.push_back({a, b});
