@@ -230,9 +230,36 @@ public:
         grid_.Insert(static_cast<Int32>(i), lines[i].end.x, lines[i].end.y);
     }
     template <class F> void Near(const Point3d& p, double d, F&& f) const { grid_.Near(p.x, p.y, d, f); }
+    PointGrid::Cells CellsNear(const Point3d& p, double d) const { return grid_.CellsNear(p.x, p.y, d); }
+    template <class F> void In(const PointGrid::Cells& cells, F&& f) const { grid_.In(cells, f); }
 
 private:
     PointGrid grid_;
+};
+
+// The line ends near the ends of edges within one distance; the cells of a place are found once
+// per vertex, for every end that still stands where its vertex is.
+class EndsNearVertices {
+public:
+    EndsNearVertices(const LineEnds& ends, double d, std::size_t vertices)
+        : ends_(ends), d_(d), cells_(vertices), known_(vertices, 0) {}
+    template <class F> void Near(const Point3d& p, const EdgeEnd& end, F&& f) {
+        if (p.x != end.at.x || p.y != end.at.y || end.vertex >= known_.size()) {
+            ends_.Near(p, d_, f);
+            return;
+        }
+        if (known_[end.vertex] == 0) {
+            cells_[end.vertex] = ends_.CellsNear(p, d_);
+            known_[end.vertex] = 1;
+        }
+        ends_.In(cells_[end.vertex], f);
+    }
+
+private:
+    const LineEnds& ends_;
+    double d_;
+    std::vector<PointGrid::Cells> cells_;
+    std::vector<UInt8> known_;
 };
 
 // Runs `test(index)` over the candidates near a and b in increasing index, adding the candidates near
@@ -296,12 +323,17 @@ private:
 void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement, const BoundaryIndex& index,
                       TerrainWork& w, FastLines& fast) {
     OnOutline onOutline(index, ModelVertexCount(road));
+    EndsNearVertices near(fast.ends, 0.001, ModelVertexCount(road));
     ForEachFaceEdgeEnds(road, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
         Point3d a = endA.at, b = endB.at;
         const UInt32 stamp = fast.NextStamp(w.lines.size());
         InIndexOrder(
             a, b, 0.001, fast.stamps, stamp,
-            [&](const Point3d& p, double d, auto&& f) { fast.ends.Near(p, d, f); },
+            [&](const Point3d& p, double, auto&& f) {
+                // An end that is asked about stands at its own vertex, at the other end's, or where
+                // a join moved it.
+                near.Near(p, p.x == endA.at.x && p.y == endA.at.y ? endA : endB, f);
+            },
             [&](Int32 i) {
                 JoinRoadEdge(a, b, w.lines[static_cast<std::size_t>(i)]);
                 return true;
