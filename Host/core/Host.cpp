@@ -37,8 +37,8 @@ Host& TheHost() {
     return *g_host;
 }
 
-Host::Host(Options options, std::vector<ModuleDef> modules)
-    : options_(std::move(options)), modules_(std::move(modules)) {
+Host::Host(Options options, std::vector<ModuleDef> modules, std::vector<std::string> summaryOrder)
+    : options_(std::move(options)), modules_(std::move(modules)), summaryOrder_(std::move(summaryOrder)) {
     g_host = this;
 }
 

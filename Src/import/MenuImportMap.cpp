@@ -17,7 +17,9 @@
 #include "shell/Report.hpp"
 #include "shell/TerrainImportIni.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -110,8 +112,15 @@ void ImportCommand::ImportZip() {
     std::string value = zip.ToDisplayText().ToUtf8();
     if (!outcome.reason.IsEmpty())
         value += ": " + outcome.reason.ToUtf8();
-    ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / exit status %d: %s", outcome.status,
-                  value.c_str());
+    // Only a tool that ran has a status; what the add-on refused or could not do has none.
+    if (outcome.stop == UnpackStop::tool)
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / exit status %d: %s", outcome.status,
+                      value.c_str());
+    else if (outcome.stop == UnpackStop::refused)
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: %s",
+                      value.c_str());
+    else
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack: %s", value.c_str());
 }
 
 void ImportCommand::DeleteMarked() {
@@ -180,8 +189,16 @@ void ImportCommand::Run() {
                       static_cast<const char*>(scan_.error_text));
         return;
     }
-    if (scan_.user_selection_count == 0 || scan_.chosen_project == nullptr)
+    if (scan_.chosen_project == nullptr)
         return;
+    if (scan_.user_selection_count == 0) {
+        // A project with none of the package's files would otherwise end the command unheard.
+        const import_project& p = *scan_.chosen_project;
+        if (std::all_of(std::begin(p.available), std::end(p.available), [](UInt8 a) { return a == 0; }))
+            ReportMessage("The project \"%s\" holds no models and no base map: nothing was imported.",
+                          p.name.ToUtf8().c_str());
+        return;
+    }
     const import_project& chosen = *scan_.chosen_project;
 
     ImportPackageLocations package;

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
+// windows.h names its own DeleteFile, which would rename the file library's.
+#undef DeleteFile
 #endif
 
 namespace {
@@ -52,13 +55,10 @@ private:
 };
 
 struct TreeCheck {
-    GS::UniString link; // the first link found, relative to the checked folder
+    UnpackedTree found;
     GS::UniString prefix;
     int depth = 0;
-    bool failed = false;
 };
-
-constexpr int kMaxUnpackedDepth = 64;
 
 bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, void* userData);
 
@@ -66,8 +66,24 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
 bool WalkTree(const IO::Location& root, TreeCheck* check) {
     IO::Folder folder(root);
     if (folder.GetStatus() != NoError || folder.Enumerate(&CheckEntry, check) != NoError)
-        check->failed = true;
-    return !check->failed && check->link.IsEmpty();
+        check->found.failed = true;
+    return !check->found.failed && check->found.link.IsEmpty() && check->found.beyondBounds.IsEmpty();
+}
+
+// Adds the size of one file to the tree's; false when the file or the tree passes the bounds.
+bool CountFile(const IO::Location& location, const GS::UniString& name, UnpackedTree* found) {
+    const IO::File file(location);
+    UInt64 size = 0;
+    if (file.GetStatus() != NoError || file.GetDataLength(&size) != NoError) {
+        found->failed = true;
+        return false;
+    }
+    found->bytes += std::min(size, kZipMaxTotalBytes + 1);
+    if (size > kZipMaxEntryBytes || found->bytes > kZipMaxTotalBytes) {
+        found->beyondBounds = name;
+        return false;
+    }
+    return true;
 }
 
 // Called by the host for each entry: no exception may get back to it.
@@ -76,18 +92,18 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
     try {
         IO::Location location = folder.Where();
         if (location.AppendToLocal(entry) != NoError) {
-            check->failed = true;
+            check->found.failed = true;
             return false;
         }
         const GS::UniString name = check->prefix + entry.ToString();
         if (IO::fileSystem.IsLink(location)) {
-            check->link = name;
+            check->found.link = name;
             return false;
         }
         if (!isFolder)
-            return true;
+            return CountFile(location, name, &check->found);
         if (check->depth >= kMaxUnpackedDepth) {
-            check->failed = true;
+            check->found.failed = true;
             return false;
         }
         const GS::UniString outer = check->prefix;
@@ -98,7 +114,7 @@ bool CheckEntry(const IO::Folder& folder, const IO::Name& entry, bool isFolder, 
         check->prefix = outer;
         return clean;
     } catch (...) {
-        check->failed = true;
+        check->found.failed = true;
         return false;
     }
 }
@@ -107,61 +123,33 @@ GS::UniString Text(const char* utf8) {
     return GS::UniString(utf8, GS::CC_UTF8);
 }
 
-#if defined(_WIN32)
-
-constexpr char16_t kArchiveVariable[] = u"TIBROVA_UNPACK_ARCHIVE";
-constexpr char16_t kFolderVariable[] = u"TIBROVA_UNPACK_FOLDER";
-
-// The environment of this process without our two variables, then those two.
-std::u16string ChildEnvironment(const std::u16string& archive, const std::u16string& folder) {
-    std::u16string block;
-    if (LPWCH current = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = current; *p != 0;) {
-            const std::u16string entry(reinterpret_cast<const char16_t*>(p));
-            const std::u16string upper = GS::UniString::FromUtf16(entry).ToUpperCaseCopy().Units();
-            if (upper.rfind(std::u16string(kArchiveVariable) + u"=", 0) != 0 &&
-                upper.rfind(std::u16string(kFolderVariable) + u"=", 0) != 0) {
-                block += entry;
-                block.push_back(0);
-            }
-            p += entry.size() + 1;
-        }
-        FreeEnvironmentStringsW(current);
-    }
-    block += std::u16string(kArchiveVariable) + u"=" + archive;
-    block.push_back(0);
-    block += std::u16string(kFolderVariable) + u"=" + folder;
-    block.push_back(0);
-    block.push_back(0);
-    return block;
+// Removes whatever stands at the staging name (the add-on's own): a link of any kind, also one
+// whose target is missing, is removed itself and never followed; false when something is left.
+bool ClearStaging(IO::Folder& importFolder, const IO::Name& stagingName, const IO::Location& staging) {
+    if (IO::fileSystem.IsLink(staging))
+        IO::fileSystem.DeleteFile(staging);
+    else if (IO::fileSystem.IsFolder(staging) || IO::fileSystem.IsFile(staging))
+        importFolder.Delete(stagingName);
+    return !IO::fileSystem.IsLink(staging) && !IO::fileSystem.IsFolder(staging) &&
+           !IO::fileSystem.IsFile(staging);
 }
 
-int RunUnpackTool(const IO::Location& archive, const IO::Location& importFolder, const IO::Location&) {
+#if defined(_WIN32)
+
+ToolRun RunUnpackTool(const IO::Location& archive, const IO::Location& importFolder, const IO::Location&) {
     const GS::UniString program = UnpackProgram();
     if (program.IsEmpty())
-        return -1;
-    std::u16string line = BuildWindowsCommandLine(program, UnpackArguments(archive, IO::Location()));
-    std::u16string environment =
-        ChildEnvironment(archive.ToDisplayText().Units(), importFolder.ToDisplayText().Units());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(program.ToUStr()), reinterpret_cast<LPWSTR>(line.data()),
-                        nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), nullptr, &startup, &process))
-        return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+        return {-1, {}};
+    GS::Array<GS::UniString> environment;
+    environment.Push(Text("TIBROVA_UNPACK_ARCHIVE=") + archive.ToDisplayText());
+    environment.Push(Text("TIBROVA_UNPACK_FOLDER=") + importFolder.ToDisplayText());
+    return RunToolCommand(program, UnpackArguments(archive, IO::Location()), environment);
 }
 
 #else
 
-int RunUnpackTool(const IO::Location& archive, const IO::Location&, const IO::Location& staging) {
-    return RunShellCommand(UnpackProgram(), UnpackArguments(archive, staging));
+ToolRun RunUnpackTool(const IO::Location& archive, const IO::Location&, const IO::Location& staging) {
+    return RunToolCommand(UnpackProgram(), UnpackArguments(archive, staging));
 }
 
 #endif
@@ -243,11 +231,75 @@ GS::Array<GS::UniString> UnpackArguments(const IO::Location& archive, const IO::
     return arguments;
 }
 
-GS::UniString FindLinkBelow(const IO::Location& root, bool* failed) {
+namespace {
+
+// The length of the UTF-8 character at the start of `text`, 0 when it is none (or a control
+// character, which a report line cannot hold either).
+std::size_t Utf8Length(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c < 0x20 || c == 0x7F)
+        return 0;
+    if (c < 0x80)
+        return 1;
+    const std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || text.size() < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    const unsigned second = static_cast<unsigned char>(text[1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second >= 0x90))
+        return 0; // overlong forms, surrogates and code points beyond U+10FFFF
+    return n;
+}
+
+} // namespace
+
+std::string ToolMessage(const std::string& errorHead) {
+    std::string out;
+    int lines = 0;
+    std::size_t start = 0;
+    while (start < errorHead.size() && lines < kToolMessageLines) {
+        const std::size_t stop = std::min(errorHead.find('\n', start), errorHead.size());
+        std::string_view line = std::string_view(errorHead).substr(start, stop - start);
+        start = stop + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (line.empty())
+            continue;
+        if (lines++ > 0)
+            out += " / ";
+        for (std::size_t i = 0; i < line.size();) {
+            std::string piece;
+            if (const std::size_t n = Utf8Length(line.substr(i)); n > 0) {
+                piece.assign(line.substr(i, n));
+                i += n;
+            } else {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const auto c = static_cast<unsigned char>(line[i++]);
+                piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            }
+            if (out.size() + piece.size() > kToolMessageBytes)
+                return out + "...";
+            out += piece;
+        }
+    }
+    return out;
+}
+
+UnpackedTree CheckUnpackedTree(const IO::Location& root) {
     TreeCheck check;
     WalkTree(root, &check);
-    *failed = check.failed;
-    return check.link;
+    return check.found;
+}
+
+GS::UniString FindLinkBelow(const IO::Location& root, bool* failed) {
+    const UnpackedTree tree = CheckUnpackedTree(root);
+    *failed = tree.failed;
+    return tree.link;
 }
 
 GS::UniString CheckArchiveEntries(const IO::Location& archive) {
@@ -258,12 +310,23 @@ GS::UniString CheckArchiveEntries(const IO::Location& archive) {
     std::string failure;
     if (!ReadZipDirectory(source, &entries, &failure))
         return Text(failure.c_str());
+    const auto refusedWhole = [](const std::string& refusal, const std::string& name) {
+        return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(name) + "\"").c_str());
+    };
     for (const auto& entry : entries) {
         const std::string refusal = ZipEntryRefusal(entry);
         if (!refusal.empty())
-            return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(entry.name) + "\"")
-                            .c_str());
+            return refusedWhole(refusal, entry.name);
     }
+    std::size_t first = 0;
+    std::size_t second = 0;
+    if (const std::string refusal = ZipTwinRefusal(entries, &first, &second); !refusal.empty())
+        return Text(("refused whole: it holds " + refusal + ", \"" + PrintableZipName(entries[first].name) +
+                     "\" and \"" + PrintableZipName(entries[second].name) + "\"")
+                        .c_str());
+    std::size_t at = 0;
+    if (const std::string refusal = ZipSizeRefusal(entries, &at); !refusal.empty())
+        return refusedWhole(refusal, entries[at].name);
     return {};
 }
 
@@ -275,37 +338,50 @@ UnpackOutcome UnpackArchive(const IO::Location& archive, const IO::Location& imp
 UnpackOutcome UnpackArchiveWith(const IO::Location& archive, const IO::Location& importFolder,
                                 const GS::UniString& projectName, const UnpackToolRunner& runTool) {
     if (GS::UniString refusal = CheckArchiveEntries(archive); !refusal.IsEmpty())
-        return {-1, refusal};
+        return {-1, refusal, UnpackStop::refused};
     const IO::Name stagingName(Text(kUnpackStagingName));
     IO::Location staging = importFolder;
     IO::Location destination = importFolder;
     if (staging.AppendToLocal(stagingName) != NoError ||
         destination.AppendToLocal(IO::Name(projectName)) != NoError)
-        return {-1, Text("the project folder cannot be named")};
+        return {-1, Text("the project folder cannot be named"), UnpackStop::other};
     IO::Folder folder(importFolder);
     if (folder.GetStatus() != NoError)
-        return {-1, Text("the import folder cannot be opened")};
+        return {-1, Text("the import folder cannot be opened"), UnpackStop::other};
     // What an interrupted unpack left behind goes first.
-    if (IO::fileSystem.IsFolder(staging) || IO::fileSystem.IsLink(staging) || IO::fileSystem.IsFile(staging))
-        folder.Delete(stagingName);
+    if (!ClearStaging(folder, stagingName, staging))
+        return {-1, Text("the staging folder cannot be made: what stands at its name cannot be removed"),
+                UnpackStop::other};
     if (folder.CreateFolder(stagingName) != NoError || !IO::fileSystem.IsFolder(staging) ||
         IO::fileSystem.IsLink(staging))
-        return {-1, Text("the staging folder cannot be made")};
+        return {-1, Text("the staging folder cannot be made"), UnpackStop::other};
 
     UnpackOutcome outcome;
-    bool unchecked = false;
-    GS::UniString link;
-    const int status = runTool(archive, importFolder, staging);
-    if (status != 0) {
-        outcome = {status, Text("the archive tool failed")};
-    } else if (link = FindLinkBelow(staging, &unchecked); unchecked || !link.IsEmpty()) {
-        outcome = {-1, unchecked ? Text("the unpacked archive cannot be checked")
-                                 : Text("refused whole: it holds a link, \"") + link + Text("\"")};
+    UnpackedTree tree;
+    const ToolRun run = runTool(archive, importFolder, staging);
+    if (run.status != 0) {
+        const std::string message = ToolMessage(run.errorHead);
+        outcome = {run.status,
+                   Text(message.empty() ? "the archive tool failed"
+                                        : ("the archive tool failed: " + message).c_str()),
+                   UnpackStop::tool};
+    } else if (tree = CheckUnpackedTree(staging); tree.failed) {
+        outcome = {-1, Text("the unpacked archive cannot be checked"), UnpackStop::other};
+    } else if (!tree.link.IsEmpty()) {
+        outcome = {-1, Text("refused whole: it holds a link, \"") + tree.link + Text("\""),
+                   UnpackStop::other};
+    } else if (!tree.beyondBounds.IsEmpty()) {
+        // The central directory declared less than the archive holds.
+        outcome = {-1,
+                   Text("refused whole: it unpacks to more than its directory declares and a map package "
+                        "may hold, at \"") +
+                       tree.beyondBounds + Text("\""),
+                   UnpackStop::other};
     } else if (IO::fileSystem.Move(staging, destination) != NoError) {
-        outcome = {-1, Text("the unpacked archive cannot be moved into place")};
+        outcome = {-1, Text("the unpacked archive cannot be moved into place"), UnpackStop::other};
     } else {
         return {};
     }
-    folder.Delete(stagingName);
+    ClearStaging(folder, stagingName, staging);
     return outcome;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -97,6 +100,76 @@ bool ReadPlace(ZipByteSource& source, DirectoryPlace* place, std::string* failur
     return true;
 }
 
+// The wide sizes of a ZIP64 extra field (header 0x0001) replace the 32-bit ones that are all ones,
+// in the order of the format: the unpacked size first, then the packed size. A field too short
+// for them leaves the all-ones value, which is beyond every bound.
+void ReadWideSizes(const unsigned char* extra, std::size_t size, ZipEntryInfo* entry) {
+    std::size_t at = 0;
+    while (size - at >= 4) {
+        const UInt16 id = Le16(extra + at);
+        const std::size_t length = Le16(extra + at + 2);
+        at += 4;
+        if (length > size - at)
+            return;
+        if (id == 0x0001) {
+            std::size_t field = 0;
+            for (UInt64* value : {&entry->uncompressedSize, &entry->compressedSize}) {
+                if (*value != 0xFFFFFFFFu)
+                    continue;
+                if (length - field < 8)
+                    return;
+                *value = Le64(extra + at + field);
+                field += 8;
+            }
+            return;
+        }
+        at += length;
+    }
+}
+
+// The name's bytes with lower-case ASCII and Latin-1 letters (in UTF-8) made upper-case, as the
+// host's file library compares names that ignore case.
+std::string FoldCase(std::string_view name) {
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 0x20);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            const auto next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) // U+00E0 to U+00FE but the division sign
+                out[i + 1] = static_cast<char>(next - 0x20);
+            else if (next == 0xBF) // U+00FF, whose upper case is U+0178
+                out.replace(i, 2, "\xC5\xB8");
+            ++i;
+        }
+    }
+    return out;
+}
+
+// One folder or file along the entries' paths: its name as first seen and the entry it came from.
+struct PathNode {
+    std::size_t id = 0;
+    std::string name;
+    std::size_t entry = 0;
+};
+
+struct PathKey {
+    std::size_t parent;
+    std::string folded;
+    bool operator==(const PathKey&) const = default;
+};
+
+struct PathKeyHash {
+    std::size_t operator()(const PathKey& k) const {
+        return std::hash<std::string>()(k.folded) ^ (k.parent * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+std::string Bytes(UInt64 n) {
+    return std::to_string(n) + " bytes";
+}
+
 } // namespace
 
 bool ZipMemorySource::Read(UInt64 offset, unsigned char* out, std::size_t count) {
@@ -136,7 +209,10 @@ bool ReadZipDirectory(ZipByteSource& source, std::vector<ZipEntryInfo>* entries,
         ZipEntryInfo entry;
         entry.madeBy = Le16(h + 4);
         entry.externalAttributes = Le32(h + 38);
+        entry.compressedSize = Le32(h + 20);
+        entry.uncompressedSize = Le32(h + 24);
         entry.name.assign(reinterpret_cast<const char*>(h + kEntryHeaderSize), nameSize);
+        ReadWideSizes(h + kEntryHeaderSize + nameSize, Le16(h + 30), &entry);
         entries->push_back(std::move(entry));
         at += kEntryHeaderSize + rest;
     }
@@ -181,15 +257,73 @@ std::string ZipEntryRefusal(const ZipEntryInfo& entry) {
     return {};
 }
 
+std::string ZipSizeRefusal(const std::vector<ZipEntryInfo>& entries, std::size_t* at) {
+    UInt64 total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZipEntryInfo& e = entries[i];
+        *at = i;
+        if (e.uncompressedSize > kZipMaxEntryBytes)
+            return "an entry that unpacks to " + Bytes(e.uncompressedSize) + ", more than the " +
+                   Bytes(kZipMaxEntryBytes) + " one file may have";
+        if (e.uncompressedSize > kZipRatioFreeBytes && e.uncompressedSize / kZipMaxRatio > e.compressedSize)
+            return "an entry that unpacks to " + Bytes(e.uncompressedSize) + " from " +
+                   Bytes(e.compressedSize) + ", more than " + std::to_string(kZipMaxRatio) +
+                   " times its packed size";
+        total += e.uncompressedSize; // each at most 1 GiB, at most 2^20 entries: no overflow
+        if (total > kZipMaxTotalBytes)
+            return "entries that unpack to more than the " + Bytes(kZipMaxTotalBytes) +
+                   " an archive may have in all, the last";
+    }
+    *at = entries.size();
+    return {};
+}
+
+std::string ZipTwinRefusal(const std::vector<ZipEntryInfo>& entries, std::size_t* first,
+                           std::size_t* second) {
+    // Each path is walked one name at a time below its folder's node, so the work grows with the
+    // directory's size whatever the depth of its names.
+    std::unordered_map<PathKey, PathNode, PathKeyHash> nodes;
+    std::unordered_map<std::size_t, std::size_t> fullPaths; // node of a whole entry name -> entry
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string_view name = entries[i].name;
+        while (!name.empty() && name.back() == '/')
+            name.remove_suffix(1);
+        std::size_t parent = 0;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t stop = std::min(name.find('/', start), name.size());
+            const std::string_view part = name.substr(start, stop - start);
+            const auto [it, added] = nodes.try_emplace(PathKey{parent, FoldCase(part)},
+                                                       PathNode{nodes.size() + 1, std::string(part), i});
+            if (!added && it->second.name != part) {
+                *first = it->second.entry;
+                *second = i;
+                return "two entries whose names differ only in case";
+            }
+            parent = it->second.id;
+            if (stop >= name.size())
+                break;
+            start = stop + 1;
+        }
+        if (const auto [it, added] = fullPaths.try_emplace(parent, i); !added) {
+            *first = it->second;
+            *second = i;
+            return "two entries of one name";
+        }
+    }
+    return {};
+}
+
 std::string PrintableZipName(const std::string& name) {
     constexpr std::size_t kMax = 200;
     std::string out;
     for (unsigned char c : name) {
-        if (out.size() >= kMax) {
-            out += "...";
-            break;
-        }
-        out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const std::string piece = c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c))
+                                                        : std::string{'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        if (out.size() + piece.size() > kMax)
+            return out + "...";
+        out += piece;
     }
     return out;
 }

@@ -43,7 +43,7 @@ void AxisPlacement(double min, double max, double* placedMin, double* size) {
 
 GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box, ImportModels* models) {
     for (UInt32 i = 0; i < count; ++i) {
-        const import_file_item* item = items[i];
+        import_file_item* item = items[i];
         if (item == nullptr || item->category == kCategoryDrawing2d)
             continue;
         std::vector<UInt8> bytes;
@@ -66,14 +66,12 @@ GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& b
             parsed = parse_3ds(model, bytes);
         }
         bytes = {};
+        item->model_unreadable = 0;
         if (!parsed) {
+            item->model_unreadable = 1;
             // The models before it and after it still give the box.
             ReportMessage("Error while parsing 3DS File (%s)!", path.Get());
-            if (kept != nullptr) {
-                kept->model = {};
-                models->Keep(item, std::move(kept));
-            }
-            continue;
+            continue; // no part is made of it: nothing is kept
         }
         // A file that is no 3DS model at all parses as an empty one: the user is told which.
         if (model.meshes.empty())

@@ -34,7 +34,8 @@ class ImportModels;
 
 // Widens the box over every vertex of the selected models (the 2D drawing adds nothing). 0, or the
 // loader's error for a model that cannot be read (reported here). A model that cannot be parsed is
-// reported and skipped. With `models`, each model read is kept there with its parse's trace.
+// reported, marked unreadable in its item and skipped. With `models`, each model read and parsed
+// is kept there with its parse's trace.
 GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box,
                          ImportModels* models = nullptr);
 

@@ -361,6 +361,10 @@ TEST(ImportCommand, RefusesNamesThatAreTakenOrUnusableBeforeUnpacking) {
          "Windows bruker det for en enhet (CON, PRN, AUX, NUL, COM1-9, LPT1-9), også med filendelse."},
         {"trailing .zip", "trailing ",
          "Windows fjerner et punktum eller et mellomrom på slutten av et navn."},
+        // A long name is shown cut, so that the longest reason still fits.
+        {"CON.abcdefghijklmnopqrstuvwxyz0123456789-more.zip",
+         "CON.abcdefghijklmnopqrstuvwxyz0123456789\u2026",
+         "Windows bruker det for en enhet (CON, PRN, AUX, NUL, COM1-9, LPT1-9), også med filendelse."},
     };
     const std::string taken =
         " This import process already failed. The Tibrova add-on did not import the project because its "
@@ -419,6 +423,8 @@ TEST(ImportCommand, RefusesCraftedArchivesWholeAndWritesNothingOutsideTheImportF
         {ZipTest::File("C:\\Windows\\escaped.txt")},
         {ZipTest::File("\\\\server\\share\\escaped.txt")},
         {ZipTest::Link("3D-modell", "../.."), ZipTest::File("3D-modell/escaped.txt")},
+        {ZipTest::File("3D-modell/Area.json"), ZipTest::File("3D-modell/area.json")},
+        {ZipTest::Declared("3D-modell/3ds/Terreng.3ds", 1042000, 1ll << 30)},
     };
     std::string script;
     for (std::size_t i = 0; i < archives.size(); ++i) {
@@ -434,12 +440,21 @@ TEST(ImportCommand, RefusesCraftedArchivesWholeAndWritesNothingOutsideTheImportF
     const auto reports = r.Channel("report");
     ASSERT_EQ(reports.size(), archives.size() + 1) << r.log;
     for (std::size_t i = 0; i < archives.size(); ++i) {
-        const std::string head = "Error point: TIBROVA / MenuImportMap() / unpack / exit status -1: " +
-                                 (s.Home() / ("evil" + std::to_string(i) + ".zip")).string() +
-                                 ": refused whole: it holds ";
+        const std::string head =
+            "Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: " +
+            (s.Home() / ("evil" + std::to_string(i) + ".zip")).string() + ": refused whole: it holds ";
         EXPECT_EQ(reports[i].rfind(head, 0), 0u) << reports[i];
     }
-    EXPECT_NE(reports.back().find("not a ZIP archive"), std::string::npos) << reports.back();
+    EXPECT_NE(reports[5].find("two entries whose names differ only in case, \"3D-modell/Area.json\" and "
+                              "\"3D-modell/area.json\""),
+              std::string::npos)
+        << reports[5];
+    EXPECT_NE(reports[6].find("more than 200 times its packed size, \"3D-modell/3ds/Terreng.3ds\""),
+              std::string::npos)
+        << reports[6];
+    EXPECT_EQ(reports.back(), "Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: " +
+                                  (s.Home() / "broken.zip").string() +
+                                  ": no end of the central directory: not a ZIP archive");
     EXPECT_TRUE(Tree(s.Imports()).empty());
     EXPECT_FALSE(fs::exists("/tmp/tibrova-e2e-absolute.txt"));
     EXPECT_EQ(Outside(s.Home()), before);
@@ -467,10 +482,11 @@ TEST(ImportCommand, ATruncatedArchiveThatTheToolRefusesLeavesNoHalfProject) {
     const auto reports = r.Channel("report");
     ASSERT_EQ(reports.size(), 1u) << r.log;
     EXPECT_EQ(reports[0].rfind("Error point: TIBROVA / MenuImportMap() / unpack / exit status 1: " +
-                                   (s.Home() / "Half.zip").string(),
+                                   (s.Home() / "Half.zip").string() + ": the archive tool failed: ",
                                0),
               0u)
         << reports[0];
+    EXPECT_NE(reports[0].find("3D-modell/3ds/Veg.3ds"), std::string::npos) << reports[0];
     EXPECT_TRUE(Tree(s.Imports()).empty());
 }
 

@@ -3,13 +3,12 @@
 #include "placement/DrawingPlacement.hpp"
 
 #include "API/ElementClient.hpp"
-#include "AttributeTables.hpp"
-#include "AttributesModule.hpp"
-#include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
-#include "PlanPicture.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/PlanPicture.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "GS/Memory.hpp"
 
@@ -112,6 +111,32 @@ TEST(BaseMapInHost, SecondPlacementFindsItsLayersByName) {
     ASSERT_EQ(Elements(host).size(), 20u);
     for (std::size_t i = 0; i < 10; ++i)
         EXPECT_EQ(Elements(host)[i].at("layer"), Elements(host)[i + 10].at("layer")) << i;
+    // The host answers a create of an existing layer with its index too; only its log tells that a
+    // layer was found by name rather than made again. Each layer is made once, by the first entity
+    // that names it.
+    int created = 0;
+    for (const std::string& line : host.Log("attributes")) {
+        EXPECT_EQ(line.find("\" exists"), std::string::npos) << line;
+        created += line.rfind("layers ", 0) == 0 && line.find("\" created") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(created, 6); // Veg, Default, DEFAULT2, Hoydekurver, Tekst, Punkter
+}
+
+TEST(BaseMapInHost, ALayerThatCannotBeMadeIsReportedOnceWithWhatItCost) {
+    TestSupport::InProcessHost host(Modules());
+    host.FailCall("AttrCreate=0x81060001");
+    PlaceDxfDrawing(IO::Location(GS::UniString::FromUtf8(kFixture)), kDrawingLayer);
+    const std::string text = "Error while placing TIBROVA geometries: the layer \"";
+    const std::string why = "\" cannot be created (APIERR_GENERAL); elements not placed: ";
+    // The point's layer costs no element and is not reported; the entities without a layer are placed.
+    EXPECT_EQ(host.Reports(),
+              (std::vector<std::string>{text + "Veg" + why + "3", text + "Default" + why + "1",
+                                        text + "DEFAULT2" + why + "1", text + "Hoydekurver" + why + "2",
+                                        text + "Tekst" + why + "1"}));
+    ASSERT_EQ(Elements(host).size(), 2u);
+    for (const auto& e : Elements(host))
+        EXPECT_EQ(e.at("layer"), kDrawingLayer);
+    EXPECT_TRUE(host.MemoryProblems().empty());
 }
 
 TEST(BaseMapInHost, HostRefusalIsReportedAndTheNextElementIsPlaced) {

@@ -1,12 +1,12 @@
-// The one 3DS writer of the tests, the bench and the fuzz seeds: chunks with sizes patched at
-// their end, whole files from plain descriptions (make_3ds) or from a reader's model (model_3ds),
-// and writing them to a file.
+// 3DS files for the tests and the benches, on the one chunk writer (Chunks3ds.hpp): whole files
+// from plain descriptions (make_3ds) or from a reader's model (model_3ds), and writing them to a
+// file.
 #pragma once
 
+#include "Chunks3ds.hpp"
 #include "reader3ds/Model3ds.hpp"
 
 #include <array>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -14,51 +14,8 @@
 
 namespace fixture3ds {
 
-class Writer {
-public:
-    std::vector<UInt8> bytes;
-
-    // Starts a chunk and answers its offset; its size is written by end().
-    std::size_t begin(UInt16 id) {
-        const std::size_t at = bytes.size();
-        u16(id);
-        u32(0);
-        return at;
-    }
-    void end(std::size_t at) { patch_u32(at + 2, static_cast<UInt32>(bytes.size() - at)); }
-    template <class Body> Writer& chunk(UInt16 id, Body body) {
-        const std::size_t at = begin(id);
-        body();
-        end(at);
-        return *this;
-    }
-    Writer& u8(UInt8 v) {
-        bytes.push_back(v);
-        return *this;
-    }
-    Writer& u16(UInt16 v) {
-        u8(static_cast<UInt8>(v & 0xFF));
-        return u8(static_cast<UInt8>(v >> 8));
-    }
-    Writer& u32(UInt32 v) {
-        u16(static_cast<UInt16>(v & 0xFFFF));
-        return u16(static_cast<UInt16>(v >> 16));
-    }
-    Writer& f32(float v) {
-        UInt32 raw = 0;
-        std::memcpy(&raw, &v, sizeof raw);
-        return u32(raw);
-    }
-    // The text and its zero byte.
-    Writer& str(const std::string& s) {
-        bytes.insert(bytes.end(), s.begin(), s.end());
-        return u8(0);
-    }
-    void patch_u32(std::size_t at, UInt32 v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<UInt8>(v >> (8 * i));
-    }
-};
+// The chunk writer under the name the tests know.
+using Writer = writers::Chunks3ds;
 
 struct MaterialSpec {
     std::string name;

@@ -1,5 +1,6 @@
-// A small writer of 3DS models for the generated packages: materials with colours and an optional
-// texture map, and named triangle meshes with per-face materials and texture coordinates.
+// The 3DS models of the generated packages, written with the one chunk writer (writers/Chunks3ds.hpp):
+// materials with colours and an optional texture map, and named triangle meshes with per-face
+// materials and texture coordinates.
 #pragma once
 
 #include <array>
@@ -44,15 +45,18 @@ public:
         face(a, c, d, material);
     }
 
+    const std::vector<float>& vertices() const { return vertices_; }                  // x, y, z of each
+    const std::vector<float>& tex_coords() const { return tex_; }                     // u, v of each
+    const std::vector<std::array<std::uint16_t, 4>>& faces() const { return faces_; } // a, b, c, material
+
 private:
-    friend class Writer3ds;
     std::string name_;
     std::vector<float> vertices_;
     std::vector<float> tex_;
     std::vector<std::array<std::uint16_t, 4>> faces_; // a, b, c, material
 };
 
-class Writer3ds {
+class ModelWriter {
 public:
     // The whole file: version, materials, then the meshes as named objects.
     static std::vector<std::uint8_t> write(const std::vector<Material>& materials,
@@ -60,19 +64,6 @@ public:
     // Vertex and face totals and the box of all vertices (as stored, in single precision).
     static void measure(const std::vector<Mesh>& meshes, std::size_t& vertices, std::size_t& faces,
                         std::array<double, 6>& box);
-
-private:
-    std::size_t begin(std::uint16_t id);
-    void end(std::size_t at);
-    void u8(std::uint8_t v) { bytes_.push_back(v); }
-    void u16(std::uint16_t v);
-    void u32(std::uint32_t v);
-    void f32(float v);
-    void str(const std::string& s);
-    void material(const Material& m);
-    void mesh(const Mesh& m, const std::vector<Material>& materials);
-
-    std::vector<std::uint8_t> bytes_;
 };
 
 } // namespace package
