@@ -58,6 +58,10 @@ struct ModuleDef {
     // Its lines of the summary of `hostsim import`: what the command changed in its area, from
     // `before` (the whole project as it was before the command) to the project as it stands.
     void (*summary)(Host& host, const nlohmann::json& before, std::FILE* out) = nullptr;
+    // For `hostsim import`: the --set key of the folder it writes its pictures into (import
+    // points it at <home>/pictures unless the user chose one), and the files it writes there.
+    const char* picturesKey = nullptr;
+    std::vector<std::string> pictureFiles;
     // What it adds to the plan picture of the whole project (elements' PlanPicture.hpp), after
     // the elements have drawn themselves.
     void (*drawPlan)(Host& host, PlanPicture& plan) = nullptr;

@@ -343,6 +343,8 @@ ModuleDef ElementModule() {
     m.afterRun = &AfterRun;
     m.show = &Show;
     m.summary = &Summary;
+    m.picturesKey = "plan.picture";
+    m.pictureFiles = {"plan.svg"};
     return m;
 }
 
