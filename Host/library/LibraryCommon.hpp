@@ -9,7 +9,9 @@
 
 #include "API/LibraryRecords.hpp"
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ struct Session {
     // The parameters of every part file saved in this session, so that handing them out does not
     // read the whole file (with all its scripts) back; a file written by no one else meanwhile.
     std::map<std::string, StoredParams> savedParams;
+    // The bytes of the sections written line by line, appended as they arrive; the part file is
+    // written from it at finishing, so no section is ever held whole in memory.
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> spool;
 };
 
 Session& S();
@@ -47,7 +55,9 @@ void UpdateEntry(Host& host, const std::string& file, const StoredPart& part);
 void SavePart(Host& host);
 // The part files under every listed library, in list order.
 std::vector<std::string> PartFiles(Host& host);
-bool LoadPart(const std::string& file, StoredPart* part, std::string* error);
+// With `keep`, only the sections of the types it asks for are read (ReadPartFile).
+bool LoadPart(const std::string& file, StoredPart* part, std::string* error,
+              bool (*keep)(UInt32 type) = nullptr);
 
 // The slots, with the signatures of the function table.
 GSErrCode LibraryListGet(API::HostToken token, GS::Array<API::LibraryInfo>* list, Int32* reportedIndex);

@@ -1,10 +1,11 @@
 #include "Script3dReader.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <utility>
 
 namespace HostSim {
 
@@ -25,21 +26,27 @@ std::vector<double> numbers(const std::string& args) {
 }
 
 // Whether a word of a line (between blanks, tabs and commas) reads whole as a number that is
-// not finite ("nan", "-inf", "infinity" ...), which no GDL script can hold.
+// not finite ("nan", "-inf", "infinity", "1e999" ...), which no GDL script can hold. Only a word
+// with a letter can: a plain run of digits, signs and points is a finite number or none.
 bool holds_non_finite(const std::string& line) {
-    std::string word;
-    std::stringstream s(line);
-    while (s >> word) {
-        std::string item;
-        std::stringstream items(word);
-        while (std::getline(items, item, ',')) {
-            if (item.empty())
-                continue;
-            char* end = nullptr;
-            const double value = std::strtod(item.c_str(), &end);
-            if (end == item.c_str() + item.size() && !std::isfinite(value))
+    const char* p = line.c_str();
+    const char* const end = p + line.size();
+    std::string item;
+    while (p < end) {
+        const char* q = p;
+        bool letter = false;
+        while (q < end && *q != ' ' && *q != '\t' && *q != ',') {
+            letter = letter || std::isalpha(static_cast<unsigned char>(*q)) != 0;
+            ++q;
+        }
+        if (letter || q - p > 300) {
+            item.assign(p, q);
+            char* stop = nullptr;
+            const double value = std::strtod(item.c_str(), &stop);
+            if (stop == item.c_str() + item.size() && !std::isfinite(value))
                 return true;
         }
+        p = q + 1;
     }
     return false;
 }
@@ -193,7 +200,8 @@ void Reader::line(const std::string& raw) {
         polygon(numbers(args));
     } else if (word == "BODY") {
         check_edges();
-        result.bodies.push_back(body_);
+        result.bodies.push_back(std::move(body_));
+        body_ = ScriptBody{};
         in_body_ = false;
     }
 }
