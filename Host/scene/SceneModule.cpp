@@ -87,7 +87,8 @@ const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& 
     *name = entry->value("name", std::string());
     StoredPart part;
     std::string error;
-    if (!Library::LoadPart(entry->value("file", std::string()), &part, &error))
+    const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
+    if (!Library::LoadPart(entry->value("file", std::string()), &part, &error, only3d))
         return nullptr;
     const StoredSection* script = part.Find(API::SectionScript3D);
     if (script == nullptr)
