@@ -37,6 +37,16 @@ Host& TheHost() {
     return *g_host;
 }
 
+void SlotHandlerBegins() {
+    if (g_host != nullptr)
+        g_host->Clock().EnterHost();
+}
+
+void SlotHandlerEnds() {
+    if (g_host != nullptr)
+        g_host->Clock().LeaveHost();
+}
+
 Host::Host(Options options, std::vector<ModuleDef> modules)
     : options_(std::move(options)), modules_(std::move(modules)) {
     g_host = this;
@@ -237,6 +247,13 @@ GSErrCode Host::RunUndoable(const std::string& title, API::UndoableBodyFn body, 
     ++undoDepth_;
     GSErrCode result = 0;
     try {
+        struct AddOnTime { // the body is the add-on's own time, also when it throws
+            Timing& timing;
+            explicit AddOnTime(Timing& t) : timing(t) { timing.EnterAddOn(); }
+            ~AddOnTime() { timing.LeaveAddOn(); }
+            AddOnTime(const AddOnTime&) = delete;
+            AddOnTime& operator=(const AddOnTime&) = delete;
+        } addOnTime(timing_);
         result = body(context);
     } catch (const std::exception& e) {
         Log("host", std::string("add-on fault: exception out of an undoable command: ") + e.what());
