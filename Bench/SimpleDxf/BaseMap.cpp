@@ -1,5 +1,7 @@
 #include "BaseMap.hpp"
 
+#include "DxfPairs.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,7 +9,8 @@
 namespace bench {
 namespace {
 
-const char* const layers[] = {"Veg", "Bygning", "Vann", "Hoydekurve", "Gjerde", "Tekst", "Diverse"};
+const writers::DxfPairs::Layer layers[] = {{"Veg", 1},    {"Bygning", 2}, {"Vann", 3},   {"Hoydekurve", 4},
+                                           {"Gjerde", 5}, {"Tekst", 6},   {"Diverse", 7}};
 const char* const block_names[] = {"Tre", "Kum", "Stolpe"};
 
 // A small linear congruential generator, so every run writes the same drawing.
@@ -23,29 +26,15 @@ private:
     std::uint64_t state_ = 0x5EED;
 };
 
-class Writer {
+// The bench's drawing is R2000 style: handles, the AcDbEntity marker and the subclass of each
+// entity.
+class Writer : public writers::DxfPairs {
 public:
-    explicit Writer(std::FILE* f) : f_(f) {}
-    void pair(int code, const char* value) { std::fprintf(f_, "%3d\n%s\n", code, value); }
-    void pair(int code, int value) { std::fprintf(f_, "%3d\n%6d\n", code, value); }
-    void real(int code, double value) { std::fprintf(f_, "%3d\n%.3f\n", code, value); }
-    void handle() { std::fprintf(f_, "  5\n%X\n", next_handle_++); }
+    explicit Writer(std::FILE* f) : DxfPairs(Version::R2000, f) {}
     void entity(const char* name, const char* layer, const char* subclass) {
-        pair(0, name);
-        handle();
-        pair(100, "AcDbEntity");
-        pair(8, layer);
+        DxfPairs::entity(name, layer);
         pair(100, subclass);
     }
-    void point(int base, double x, double y, double z) {
-        real(base, x);
-        real(base + 10, y);
-        real(base + 20, z);
-    }
-
-private:
-    std::FILE* f_;
-    unsigned next_handle_ = 0x100;
 };
 
 // Map coordinates of a Norwegian local grid: large eastings and northings, heights up to 400 m.
@@ -56,59 +45,32 @@ struct Area {
 };
 
 void write_tables(Writer& w) {
-    w.pair(0, "SECTION");
-    w.pair(2, "TABLES");
-    w.pair(0, "TABLE");
-    w.pair(2, "LTYPE");
-    w.pair(70, 1);
-    w.pair(0, "LTYPE");
-    w.pair(2, "CONTINUOUS");
-    w.pair(70, 0);
-    w.pair(3, "Solid line");
-    w.pair(72, 65);
-    w.pair(73, 0);
-    w.real(40, 0.0);
-    w.pair(0, "ENDTAB");
-    w.pair(0, "TABLE");
-    w.pair(2, "LAYER");
-    w.pair(70, 7);
-    for (int i = 0; i < 7; ++i) {
-        w.pair(0, "LAYER");
-        w.pair(2, layers[i]);
-        w.pair(70, 0);
-        w.pair(62, i + 1);
-        w.pair(6, "CONTINUOUS");
-    }
-    w.pair(0, "ENDTAB");
-    w.pair(0, "ENDSEC");
+    w.begin_section("TABLES");
+    w.linetype_table();
+    w.layer_table(layers);
+    w.end_section();
 }
 
 void write_blocks(Writer& w) {
-    w.pair(0, "SECTION");
-    w.pair(2, "BLOCKS");
+    w.begin_section("BLOCKS");
     for (const char* name : block_names) {
-        w.pair(0, "BLOCK");
-        w.pair(8, "0");
-        w.pair(2, name);
-        w.pair(70, 0);
-        w.point(10, 0, 0, 0);
+        w.begin_block(name);
         w.entity("CIRCLE", "0", "AcDbCircle");
-        w.point(10, 0, 0, 0);
+        w.xyz(10, 0, 0, 0);
         w.real(40, 0.5);
         w.entity("LINE", "0", "AcDbLine");
-        w.point(10, -0.5, 0, 0);
-        w.point(11, 0.5, 0, 0);
-        w.pair(0, "ENDBLK");
-        w.pair(8, "0");
+        w.xyz(10, -0.5, 0, 0);
+        w.xyz(11, 0.5, 0, 0);
+        w.end_block();
     }
-    w.pair(0, "ENDSEC");
+    w.end_section();
 }
 
 void write_polyline(Writer& w, Random& r, const Area& a, bool three_d) {
-    const char* layer = layers[r.below(7)];
+    const char* layer = layers[r.below(7)].name;
     w.entity("POLYLINE", layer, three_d ? "AcDb3dPolyline" : "AcDb2dPolyline");
     w.pair(66, 1);
-    w.point(10, 0, 0, 0);
+    w.xyz(10, 0, 0, 0);
     w.pair(70, three_d ? 8 : 0);
     const int n = 4 + r.below(13);
     double x = a.east(r), y = a.north(r);
@@ -117,25 +79,22 @@ void write_polyline(Writer& w, Random& r, const Area& a, bool three_d) {
         w.pair(100, three_d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
         x += r.next() * 10 - 5;
         y += r.next() * 10 - 5;
-        w.point(10, x, y, three_d ? a.height(r) : 0.0);
+        w.xyz(10, x, y, three_d ? a.height(r) : 0.0);
         w.pair(70, three_d ? 32 : 0);
     }
-    w.pair(0, "SEQEND");
-    w.handle();
-    w.pair(100, "AcDbEntity");
-    w.pair(8, layer);
+    w.DxfPairs::entity("SEQEND", layer);
 }
 
 void write_entity(Writer& w, Random& r, const Area& a, int which) {
-    const char* layer = layers[r.below(7)];
+    const char* layer = layers[r.below(7)].name;
     switch (which) {
     case 0:
     case 1:
     case 2:
     case 3:
         w.entity("LINE", layer, "AcDbLine");
-        w.point(10, a.east(r), a.north(r), 0);
-        w.point(11, a.east(r), a.north(r), 0);
+        w.xyz(10, a.east(r), a.north(r), 0);
+        w.xyz(11, a.east(r), a.north(r), 0);
         break;
     case 4:
     case 5:
@@ -163,12 +122,12 @@ void write_entity(Writer& w, Random& r, const Area& a, int which) {
     case 9:
     case 10:
         w.entity("CIRCLE", layer, "AcDbCircle");
-        w.point(10, a.east(r), a.north(r), 0);
+        w.xyz(10, a.east(r), a.north(r), 0);
         w.real(40, 0.5 + r.next() * 20);
         break;
     case 11:
         w.entity("ARC", layer, "AcDbCircle");
-        w.point(10, a.east(r), a.north(r), 0);
+        w.xyz(10, a.east(r), a.north(r), 0);
         w.real(40, 0.5 + r.next() * 20);
         w.pair(100, "AcDbArc");
         w.real(50, r.next() * 360);
@@ -177,11 +136,11 @@ void write_entity(Writer& w, Random& r, const Area& a, int which) {
     case 12:
     case 13:
         w.entity("POINT", layer, "AcDbPoint");
-        w.point(10, a.east(r), a.north(r), a.height(r));
+        w.xyz(10, a.east(r), a.north(r), a.height(r));
         break;
     case 14:
         w.entity("TEXT", layer, "AcDbText");
-        w.point(10, a.east(r), a.north(r), 0);
+        w.xyz(10, a.east(r), a.north(r), 0);
         w.real(40, 2.5);
         w.pair(1, "Storgata 12");
         w.pair(100, "AcDbText");
@@ -189,7 +148,7 @@ void write_entity(Writer& w, Random& r, const Area& a, int which) {
     default:
         w.entity("INSERT", layer, "AcDbBlockReference");
         w.pair(2, block_names[r.below(3)]);
-        w.point(10, a.east(r), a.north(r), a.height(r));
+        w.xyz(10, a.east(r), a.north(r), a.height(r));
         w.real(41, 1.0);
         w.real(42, 1.0);
         w.real(43, 1.0);
@@ -206,24 +165,19 @@ std::size_t write_base_map(const std::string& path, int scale) {
     Writer w(f);
     Random r;
     Area a;
-    w.pair(0, "SECTION");
-    w.pair(2, "HEADER");
-    w.pair(9, "$ACADVER");
-    w.pair(1, "AC1015");
-    w.pair(9, "$EXTMIN");
-    w.point(10, 598000, 6640000, 0);
-    w.pair(9, "$EXTMAX");
-    w.point(10, 602000, 6644000, 400);
-    w.pair(0, "ENDSEC");
+    w.begin_header();
+    w.header_point("$EXTMIN", 598000, 6640000, 0);
+    w.header_point("$EXTMAX", 602000, 6644000, 400);
+    w.end_section();
     write_tables(w);
     write_blocks(w);
-    w.pair(0, "SECTION");
-    w.pair(2, "ENTITIES");
+    w.begin_section("ENTITIES");
     const std::size_t count = static_cast<std::size_t>(58000) * static_cast<std::size_t>(scale);
     for (std::size_t i = 0; i < count; ++i)
         write_entity(w, r, a, static_cast<int>(i % 16));
-    w.pair(0, "ENDSEC");
-    w.pair(0, "EOF");
+    w.end_section();
+    w.end_file();
+    w.finish();
     std::fclose(f);
     return count;
 }
@@ -238,30 +192,24 @@ std::size_t write_block_map(const std::string& path, std::size_t bytes) {
     // A LINE here is about 110 bytes, an INSERT about 128: half the bytes each.
     const std::size_t lines = bytes / 2 / 110;
     const std::size_t inserts = bytes / 2 / 128;
-    w.pair(0, "SECTION");
-    w.pair(2, "BLOCKS");
-    w.pair(0, "BLOCK");
-    w.pair(8, "0");
-    w.pair(2, "Detalj");
-    w.pair(70, 0);
-    w.point(10, 0, 0, 0);
+    w.begin_section("BLOCKS");
+    w.begin_block("Detalj");
     for (std::size_t i = 0; i < lines; ++i) {
-        w.entity("LINE", layers[r.below(7)], "AcDbLine");
-        w.point(10, r.next() * 10, r.next() * 10, 0);
-        w.point(11, r.next() * 10, r.next() * 10, 0);
+        w.entity("LINE", layers[r.below(7)].name, "AcDbLine");
+        w.xyz(10, r.next() * 10, r.next() * 10, 0);
+        w.xyz(11, r.next() * 10, r.next() * 10, 0);
     }
-    w.pair(0, "ENDBLK");
-    w.pair(8, "0");
-    w.pair(0, "ENDSEC");
-    w.pair(0, "SECTION");
-    w.pair(2, "ENTITIES");
+    w.end_block();
+    w.end_section();
+    w.begin_section("ENTITIES");
     for (std::size_t i = 0; i < inserts; ++i) {
-        w.entity("INSERT", layers[r.below(7)], "AcDbBlockReference");
+        w.entity("INSERT", layers[r.below(7)].name, "AcDbBlockReference");
         w.pair(2, "Detalj");
-        w.point(10, a.east(r), a.north(r), a.height(r));
+        w.xyz(10, a.east(r), a.north(r), a.height(r));
     }
-    w.pair(0, "ENDSEC");
-    w.pair(0, "EOF");
+    w.end_section();
+    w.end_file();
+    w.finish();
     std::fclose(f);
     return inserts;
 }

@@ -1,10 +1,18 @@
-// bench_terrain [--skip-plain-above N] [--far] [--aligned] [SIZE...]
+// bench_terrain [--skip-plain-above N] [--far] [--aligned] [--dense-before-max N] [--no-dense] [SIZE...]
 // Builds square grid terrains of SIZE x SIZE vertices (default 250 and 790; tiles below 65535
 // vertices each) with a winding road, two lakes and a non-convex area outline of 300 points, runs
 // the plain and the indexed form of the terrain core on each, checks that both give the same
 // outline, level points and break lines, and reports their times, the ratio, and how the indexed
 // form's time grows against the vertex count.
+// Then the dense outlines: the same outline drawn with 10^4, 10^5 and 10^6 points over the 250
+// terrain. Reports the indexed form's time and its growth against the point count (target: at
+// most 1.5 times the point growth from 10^4 to 10^6), and the heights of the outline points on
+// their own, today's form against the form that gathered and sorted the candidates of each point
+// (up to N points, default 10^4: it grows with the square of the points), with both answers compared.
+#include "reference/GatheringCornerHeights.hpp"
+
 #include "placement/TerrainShape.hpp"
+#include "placement/TerrainShapeSteps.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -169,6 +177,75 @@ Run Measure(int n, bool plain, const PlacementTransform& placement, bool aligned
     return run;
 }
 
+// The outline of Outline(n) with `points` points: each edge divided evenly.
+std::vector<API_Coord> DenseOutline(int n, std::size_t points) {
+    const std::vector<API_Coord> ring = Outline(n);
+    const std::size_t edges = ring.size() - 1;
+    std::vector<API_Coord> dense;
+    for (std::size_t e = 0; e < edges; ++e) {
+        const std::size_t parts = points * (e + 1) / edges - points * e / edges;
+        for (std::size_t k = 0; k < parts; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(parts);
+            dense.push_back(
+                {ring[e].x + t * (ring[e + 1].x - ring[e].x), ring[e].y + t * (ring[e + 1].y - ring[e].y)});
+        }
+    }
+    dense.push_back(dense.front());
+    return dense;
+}
+
+// The outline points' work before their heights: every point at 0, and every point about 5 m
+// along the outline (where a terrain vertex of the 250 grid would join it) with a height of its own.
+TerrainWork DenseWork(const std::vector<API_Coord>& outline) {
+    TerrainWork w;
+    w.base = 180.0;
+    double along = 0.0;
+    for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+        Point3d p{outline[k].x, outline[k].y, 0.0};
+        if (k > 0)
+            along += std::hypot(outline[k].x - outline[k - 1].x, outline[k].y - outline[k - 1].y);
+        if (along >= 5.0) {
+            along = 0.0;
+            p.z = 200 + 12 * std::sin(p.x / 37.0) * std::cos(p.y / 23.0);
+            w.inserted.push_back(p);
+        }
+        w.boundary.push_back(p);
+    }
+    w.radii.assign(w.boundary.size(), InitialRadius);
+    return w;
+}
+
+struct DenseRun {
+    std::size_t points = 0;
+    double shape = 0, heights = 0, before = -1;
+    bool same = true;
+};
+
+DenseRun MeasureDense(std::size_t points, bool before, const PlacementTransform& placement) {
+    const int n = 250;
+    const Model3ds terrain = Terrain(n), road = Road(n), water = Water(n);
+    const TerrainModels models{&terrain, &road, &water};
+    const std::vector<API_Coord> area = DenseOutline(n, points);
+    DenseRun run;
+    run.points = area.size() - 1;
+    auto t = std::chrono::steady_clock::now();
+    const TerrainShape f = ShapeTerrain(area, models, placement, SearchForm::Fast);
+    run.shape = Seconds(std::chrono::steady_clock::now() - t);
+    const TerrainWork work = DenseWork(area);
+    TerrainWork now = work;
+    t = std::chrono::steady_clock::now();
+    CornerHeightsFast(now);
+    run.heights = Seconds(std::chrono::steady_clock::now() - t);
+    if (before) {
+        TerrainWork old = work;
+        t = std::chrono::steady_clock::now();
+        GatheringCornerHeights(old);
+        run.before = Seconds(std::chrono::steady_clock::now() - t);
+        run.same = old.boundary == now.boundary && old.radii == now.radii;
+    }
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,11 +254,16 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     int skipAbove = 1 << 30;
     PlacementTransform placement;
-    bool aligned = false;
+    bool aligned = false, dense = true;
+    double denseBeforeMax = 1e4;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--skip-plain-above" && i + 1 < argc)
             skipAbove = std::atoi(argv[++i]);
+        else if (a == "--dense-before-max" && i + 1 < argc)
+            denseBeforeMax = std::atof(argv[++i]);
+        else if (a == "--no-dense")
+            dense = false;
         else if (a == "--aligned") // the outline along grid lines
             aligned = true;
         else if (a == "--far") // map coordinates: the terrain placed 600 km east, 6600 km north
@@ -210,6 +292,29 @@ int main(int argc, char** argv) {
         const double timeGrowth = runs[i].fast / runs[0].fast;
         std::printf("growth %d -> %d: vertices x%.2f, indexed time x%.2f (%.2f times the vertex growth)\n",
                     runs[0].size, runs[i].size, vertexGrowth, timeGrowth, timeGrowth / vertexGrowth);
+    }
+    if (dense) {
+        std::vector<DenseRun> denseRuns;
+        for (std::size_t points : {std::size_t{10000}, std::size_t{100000}, std::size_t{1000000}}) {
+            const DenseRun r = MeasureDense(points, static_cast<double>(points) <= denseBeforeMax, placement);
+            denseRuns.push_back(r);
+            allSame = allSame && r.same;
+            std::printf("dense outline of %zu points on the 250x250 terrain: indexed form %.3f s; outline "
+                        "heights %.3f s",
+                        r.points, r.shape, r.heights);
+            if (r.before >= 0)
+                std::printf(", gathering form %.3f s, ratio %.1f, same heights: %s", r.before,
+                            r.before / r.heights, r.same ? "yes" : "NO");
+            std::printf("\n");
+        }
+        const DenseRun& a = denseRuns.front();
+        const DenseRun& b = denseRuns.back();
+        const double pointGrowth = static_cast<double>(b.points) / static_cast<double>(a.points);
+        std::printf(
+            "growth %zu -> %zu points: points x%.0f, indexed time x%.1f (%.2f times the point growth, "
+            "target at most 1.5), outline heights x%.1f (%.2f times)\n",
+            a.points, b.points, pointGrowth, b.shape / a.shape, b.shape / a.shape / pointGrowth,
+            b.heights / a.heights, b.heights / a.heights / pointGrowth);
     }
     SetRaySource(nullptr);
     return allSame ? 0 : 1;

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the key=value parser, to the hex decoder of the import folder and,
 // as a whole settings file, to the settings loader. Every stored key and value must be a
 // text ended within its slot; decoded folders must end within their buffer.
-#include "MiniIni.hpp"
-#include "TerrainImportIni.hpp"
+#include "shell/MiniIni.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as a ZIP archive to the central directory reader, then every entry it
 // found to the rule of unsafe entries. The reader must stay within its bytes and its limits.
-#include "ZipDirectory.hpp"
+#include "import/ZipDirectory.hpp"
 
 #include <cstdlib>
 #include <string>

@@ -88,7 +88,8 @@ void MaterialFromJson(const nlohmann::json& e, API::MaterialPart& m) {
     m.emissionColour = ColourFrom(e.value("emissionColour", nlohmann::json()));
     m.cutFill = e.value("cutFill", 0);
     m.cutFillPen = static_cast<Int16>(e.value("cutFillPen", 0));
-    // The texture's file stays with the caller: the record only points to a location.
+    // The texture's file stays with the caller: the record only points to a location, which the
+    // call by name fills.
     if (e.contains("texture") && e.at("texture").is_object()) {
         const auto& t = e.at("texture");
         m.texture.status = static_cast<UInt16>(t.value("status", 0));
@@ -121,9 +122,15 @@ GSErrCode AttrGetByName(API::HostToken token, API::AttributeRecord* attribute) {
         return API::APIERR_BADNAME;
     }
     attribute->header.index = e->value("index", 0);
-    if (attribute->header.kind == API::AttributeKind::Material)
+    if (attribute->header.kind == API::AttributeKind::Material) {
         MaterialFromJson(*e, attribute->material);
-    else if (attribute->header.kind == API::AttributeKind::Layer) {
+        if (IO::Location* file = attribute->material.texture.file) {
+            const std::string path = e->contains("texture") && e->at("texture").is_object()
+                                         ? e->at("texture").value("file", std::string())
+                                         : std::string();
+            *file = path.empty() ? IO::Location() : IO::Location(GS::UniString::FromUtf8(path));
+        }
+    } else if (attribute->header.kind == API::AttributeKind::Layer) {
         attribute->layer.hidden = static_cast<UInt8>(e->value("hidden", 0));
         attribute->layer.locked = static_cast<UInt8>(e->value("locked", 0));
     }

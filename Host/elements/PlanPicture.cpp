@@ -73,7 +73,9 @@ bool PlanPicture::Write(const std::string& path, std::string* error) const {
             minY = std::min(minY, p.y - s.radius);
             maxY = std::max(maxY, p.y + s.radius);
         }
-    if (shapes_.empty() || !(minX <= maxX))
+    if (shapes_.empty())
+        minX = maxX = minY = maxY = 0.0; // a project without elements has an empty plan
+    else if (!(minX <= maxX))
         return false;
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) {

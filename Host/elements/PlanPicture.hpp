@@ -36,7 +36,8 @@ private:
 
 // Draws the project's elements into a picture.
 void DrawProject(Host& host, PlanPicture& plan);
-// Writes DIR/plan.svg when plan.picture is set; true when a picture was written.
+// Writes DIR/plan.svg when plan.picture is set, an empty plan for a project without elements;
+// true when a picture was written.
 bool WritePlanPicture(Host& host);
 
 } // namespace HostSim

@@ -2,8 +2,8 @@
 // The pair reader's scanning of lines, inline in every reader of the sections. Only this code
 // touches the reader's byte offsets; every load of bytes is checked against the end of the data.
 
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 #include <cstddef>
 #include <string_view>

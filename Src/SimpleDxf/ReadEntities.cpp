@@ -1,8 +1,8 @@
 // Readers of the BLOCKS and ENTITIES sections and of the simple entity kinds.
 
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 namespace SimpleDxf {
 namespace {

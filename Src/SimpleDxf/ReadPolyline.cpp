@@ -1,8 +1,8 @@
 // Readers of POLYLINE (with its VERTEX entities), LWPOLYLINE and VERTEX.
 
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 #include <algorithm>
 #include <new>

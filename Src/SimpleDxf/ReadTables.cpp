@@ -1,8 +1,8 @@
 // Readers of the HEADER and TABLES sections.
 
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
+#include "shell/Numbers.hpp"
 
 namespace SimpleDxf {
 

@@ -1,7 +1,7 @@
 #include "SimpleDxf/Reader.hpp"
 
-#include "SimpleDxf/Numbers.hpp"
 #include "SimpleDxf/PairScan.hpp"
+#include "shell/Numbers.hpp"
 
 #include <cstring>
 #include <new>

@@ -1,15 +1,19 @@
 // One body of the 3D script: its vertices, edge records with smoothing and re-pairing, face
 // normals and polygons.
+//
+// A terrain mesh gives millions of lines, so the body is built for speed: the edge records of one
+// vertex pair are chained in record order and found through one open-addressing table keyed by the
+// pair, the vertex numbers lie in a flat array, and each line is formatted into one reused buffer.
 #include "gdl/Script3dParts.hpp"
 
 #include <algorithm>
-#include <map>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace gdl3d {
 
 namespace {
-
-using gdl::fixed6;
 
 struct EdgeRecord {
     Int32 low;
@@ -20,15 +24,81 @@ struct EdgeRecord {
     Int32 dir2;   // 0: none
     Int32 status; // 0, or 2 for a smooth edge
     Int32 number;
+    Int32 next; // the next record of the same vertex pair, -1: none
 };
 
-using EdgeKey = std::pair<Int32, Int32>;
+// The records of each vertex pair: the first and the last of its chain.
+class EdgeTable {
+public:
+    struct Slot {
+        UInt32 key;
+        Int32 first; // -1: an empty slot
+        Int32 last;
+    };
 
-// The edges of one body: the records in the order they were made, and per key the positions of
-// its records in that order (which is the index order of equal keys).
-struct BodyEdges {
-    std::vector<EdgeRecord> list;
-    std::map<EdgeKey, std::vector<std::size_t>> index;
+    // Room for `pairs` pairs at most half full.
+    explicit EdgeTable(std::size_t pairs) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * pairs)
+            capacity *= 2;
+        slots_.assign(capacity, Slot{0, -1, -1});
+        mask_ = capacity - 1;
+    }
+    static UInt32 key(Int32 low, Int32 high) {
+        return (static_cast<UInt32>(low) << 16) | static_cast<UInt32>(high);
+    }
+    // The slot of `key`; an empty slot, ready to take it, when the pair has no record yet.
+    Slot& find(UInt32 key) {
+        std::size_t i = (key * 0x9E3779B1u) & mask_;
+        while (slots_[i].first != -1 && slots_[i].key != key)
+            i = (i + 1) & mask_;
+        return slots_[i];
+    }
+    const Slot* lookup(UInt32 key) const {
+        std::size_t i = (key * 0x9E3779B1u) & mask_;
+        while (slots_[i].first != -1) {
+            if (slots_[i].key == key)
+                return &slots_[i];
+            i = (i + 1) & mask_;
+        }
+        return nullptr;
+    }
+    const std::vector<Slot>& slots() const { return slots_; }
+
+private:
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
+// One script line, built in place and handed on whole.
+class LineBuffer {
+public:
+    LineBuffer& text(std::string_view s) {
+        std::memcpy(end_, s.data(), s.size());
+        end_ += s.size();
+        return *this;
+    }
+    LineBuffer& number(std::size_t n) {
+        end_ = std::to_chars(end_, text_ + sizeof text_, n).ptr;
+        return *this;
+    }
+    LineBuffer& number(Int32 n) {
+        end_ = std::to_chars(end_, text_ + sizeof text_, n).ptr;
+        return *this;
+    }
+    LineBuffer& fixed(double value) {
+        end_ = gdl::write_fixed6(end_, value);
+        return *this;
+    }
+    void write() {
+        write_script_line(text_, static_cast<std::size_t>(end_ - text_));
+        end_ = text_;
+    }
+
+private:
+    // Room for the longest line: a keyword and six numbers of fixed6 at their longest.
+    char text_[16 + 6 * (gdl::Fixed6Room + 1)];
+    char* end_ = text_;
 };
 
 class BodyWriter {
@@ -49,54 +119,74 @@ private:
     }
     Int32 smooth_status(Int32 f, Int32 g) const { return g != -1 && angle(f, g) < smoothing_ ? 2 : 0; }
     void write_vertices();
-    void add_edges();
-    void repair_key(std::vector<std::size_t>& records);
-    Int32 signed_edge(std::size_t face, int i) const;
+    void add_edges(EdgeTable& table);
+    void repair_pair(Int32 first);
+    Int32 signed_edge(const EdgeTable& table, std::size_t face, int i) const;
 
     const Mesh3ds& mesh_;
     const PreparedMesh& pm_;
     double smoothing_;
     std::vector<std::size_t> faces_;
-    std::map<UInt16, Int32> numbers_;
-    BodyEdges edges_;
+    std::vector<Int32> numbers_; // per vertex of the mesh, 0: not numbered yet
+    std::vector<EdgeRecord> edges_;
+    LineBuffer line_;
+    // Working lists of the re-pairing, kept between vertex pairs.
+    std::vector<Int32> positive_, negative_;
+    std::vector<std::pair<Int32, Int32>> pairs_;
 };
 
 void BodyWriter::write_vertices() {
     const bool textured = !mesh_.tex_coords.empty();
+    Int32 next = 1;
     for (std::size_t face : faces_) {
         for (int i = 0; i < 3; ++i) {
             const UInt16 v = vertex(face, i);
-            if (numbers_.count(v) != 0)
+            if (numbers_[v] != 0)
                 continue;
-            const Int32 next = static_cast<Int32>(numbers_.size()) + 1;
-            numbers_[v] = next;
+            numbers_[v] = next++;
             const Vertex3ds& p = pm_.scaled[v];
             if (textured) {
                 // A coordinate list shorter than the index gives u = v = 0.
                 const TexCoord3ds uv = v < mesh_.tex_coords.size() ? mesh_.tex_coords[v] : TexCoord3ds{};
-                line("TEVE " + f(p.x / 1000.0f) + "," + f(p.y / 1000.0f) + "," + f(p.z / 1000.0f) + "," +
-                     f(uv.u) + "," + f(uv.v));
+                line_.text("TEVE ")
+                    .fixed(static_cast<double>(p.x / 1000.0f))
+                    .text(",")
+                    .fixed(static_cast<double>(p.y / 1000.0f))
+                    .text(",")
+                    .fixed(static_cast<double>(p.z / 1000.0f))
+                    .text(",")
+                    .fixed(static_cast<double>(uv.u))
+                    .text(",")
+                    .fixed(static_cast<double>(uv.v))
+                    .write();
             } else {
-                line("VERT " + fixed6(static_cast<double>(p.x) / 1000.0) + "," +
-                     fixed6(static_cast<double>(p.y) / 1000.0) + "," +
-                     fixed6(static_cast<double>(p.z) / 1000.0));
+                line_.text("VERT ")
+                    .fixed(static_cast<double>(p.x) / 1000.0)
+                    .text(",")
+                    .fixed(static_cast<double>(p.y) / 1000.0)
+                    .text(",")
+                    .fixed(static_cast<double>(p.z) / 1000.0)
+                    .write();
             }
         }
     }
 }
 
-void BodyWriter::add_edges() {
+// Each face's edges in turn: an edge pairs with every record of its vertex pair that runs the
+// other way and has no second face yet; an edge that pairs with none makes a new record.
+void BodyWriter::add_edges(EdgeTable& table) {
     for (std::size_t face : faces_) {
         const auto f = static_cast<Int32>(face);
         for (int i = 0; i < 3; ++i) {
             const Int32 from = vertex(face, i);
             const Int32 to = vertex(face, (i + 1) % 3);
-            const EdgeKey key{std::min(from, to), std::max(from, to)};
+            const Int32 low = std::min(from, to), high = std::max(from, to);
             const Int32 d = from < to ? 1 : -1;
-            std::vector<std::size_t>& records = edges_.index[key];
+            const UInt32 key = EdgeTable::key(low, high);
+            EdgeTable::Slot& slot = table.find(key);
             bool paired = false;
-            for (std::size_t r : records) {
-                EdgeRecord& e = edges_.list[r];
+            for (Int32 r = slot.first; r != -1; r = edges_[static_cast<std::size_t>(r)].next) {
+                EdgeRecord& e = edges_[static_cast<std::size_t>(r)];
                 if (e.face2 == -1 && e.dir1 == -d) {
                     e.face2 = f;
                     e.dir2 = d;
@@ -104,31 +194,38 @@ void BodyWriter::add_edges() {
                     paired = true;
                 }
             }
-            if (!paired) {
-                const auto number = static_cast<Int32>(edges_.list.size()) + 1;
-                edges_.list.push_back({key.first, key.second, f, d, -1, 0, 0, number});
-                records.push_back(edges_.list.size() - 1);
+            if (paired)
+                continue;
+            const auto index = static_cast<Int32>(edges_.size());
+            edges_.push_back({low, high, f, d, -1, 0, 0, index + 1, -1});
+            if (slot.first == -1) {
+                slot.key = key;
+                slot.first = index;
+            } else {
+                edges_[static_cast<std::size_t>(slot.last)].next = index;
             }
+            slot.last = index;
         }
     }
 }
 
-// Gives the faces of one key with several records new partners: each face of the smaller
+// Gives the faces of one vertex pair with several records new partners: each face of the smaller
 // direction group takes the face of the other group whose normal is closest to its own.
-void BodyWriter::repair_key(std::vector<std::size_t>& records) {
-    std::vector<Int32> positive, negative;
-    for (std::size_t r : records) {
-        const EdgeRecord& e = edges_.list[r];
-        (e.dir1 > 0 ? positive : negative).push_back(e.face1);
+void BodyWriter::repair_pair(Int32 first) {
+    positive_.clear();
+    negative_.clear();
+    pairs_.clear();
+    for (Int32 r = first; r != -1; r = edges_[static_cast<std::size_t>(r)].next) {
+        const EdgeRecord& e = edges_[static_cast<std::size_t>(r)];
+        (e.dir1 > 0 ? positive_ : negative_).push_back(e.face1);
         if (e.face2 != -1 && e.dir2 > 0)
-            positive.push_back(e.face2);
+            positive_.push_back(e.face2);
         else if (e.face2 != -1 && e.dir2 < 0)
-            negative.push_back(e.face2);
+            negative_.push_back(e.face2);
     }
-    const bool negative_outer = negative.size() <= positive.size();
-    std::vector<Int32>& outer = negative_outer ? negative : positive;
-    std::vector<Int32>& inner = negative_outer ? positive : negative;
-    std::vector<std::pair<Int32, Int32>> pairs;
+    const bool negative_outer = negative_.size() <= positive_.size();
+    std::vector<Int32>& outer = negative_outer ? negative_ : positive_;
+    std::vector<Int32>& inner = negative_outer ? positive_ : negative_;
     while (!outer.empty()) {
         const Int32 o = outer.back();
         outer.pop_back();
@@ -142,40 +239,43 @@ void BodyWriter::repair_key(std::vector<std::size_t>& records) {
             }
         }
         if (found == inner.size()) {
-            pairs.emplace_back(o, -1);
+            pairs_.emplace_back(o, -1);
             continue;
         }
-        pairs.emplace_back(o, inner[found]);
+        pairs_.emplace_back(o, inner[found]);
         inner[found] = inner.back();
         inner.pop_back();
     }
     while (!inner.empty()) {
-        pairs.emplace_back(inner.back(), -1);
+        pairs_.emplace_back(inner.back(), -1);
         inner.pop_back();
     }
-    for (std::size_t j = 0; j < records.size() && j < pairs.size(); ++j) {
-        EdgeRecord& e = edges_.list[records[j]];
-        e.face1 = pairs[j].first;
-        e.face2 = pairs[j].second;
+    std::size_t j = 0;
+    for (Int32 r = first; r != -1 && j < pairs_.size(); r = edges_[static_cast<std::size_t>(r)].next, ++j) {
+        EdgeRecord& e = edges_[static_cast<std::size_t>(r)];
+        e.face1 = pairs_[j].first;
+        e.face2 = pairs_[j].second;
         e.status = smooth_status(e.face1, e.face2);
     }
 }
 
-Int32 BodyWriter::signed_edge(std::size_t face, int i) const {
+// The record of a face's edge i, signed by the edge's direction: of the pair's records that hold
+// the face, the first when the edge runs from the lower vertex, otherwise the last; 0 for none.
+Int32 BodyWriter::signed_edge(const EdgeTable& table, std::size_t face, int i) const {
     const Int32 from = vertex(face, i);
     const Int32 to = vertex(face, (i + 1) % 3);
-    const auto it = edges_.index.find({std::min(from, to), std::max(from, to)});
-    if (it == edges_.index.end())
+    const EdgeTable::Slot* slot = table.lookup(EdgeTable::key(std::min(from, to), std::max(from, to)));
+    if (slot == nullptr)
         return 0;
     const auto f = static_cast<Int32>(face);
     const EdgeRecord* match = nullptr;
-    for (std::size_t r : it->second) {
-        const EdgeRecord& e = edges_.list[r];
+    for (Int32 r = slot->first; r != -1; r = edges_[static_cast<std::size_t>(r)].next) {
+        const EdgeRecord& e = edges_[static_cast<std::size_t>(r)];
         if (e.face1 != f && e.face2 != f)
             continue;
         match = &e;
         if (from < to)
-            break; // the first matching record; otherwise the last
+            break;
     }
     if (match == nullptr)
         return 0;
@@ -183,33 +283,55 @@ Int32 BodyWriter::signed_edge(std::size_t face, int i) const {
 }
 
 void BodyWriter::write(Int32 m) {
+    std::size_t vertex_count = 0;
     for (std::size_t i = 0; i < mesh_.faces.size(); ++i) {
-        const UInt16 material = mesh_.faces[i].material;
-        const Int32 body = material == NoMaterial3ds ? -1 : static_cast<Int32>(material);
-        if (pm_.invalid[i] == 0 && body == m)
+        const Face3ds& face = mesh_.faces[i];
+        const Int32 body = face.material == NoMaterial3ds ? -1 : static_cast<Int32>(face.material);
+        if (pm_.invalid[i] == 0 && body == m) {
             faces_.push_back(i);
+            vertex_count = std::max<std::size_t>(vertex_count, std::max({face.a, face.b, face.c}) + 1u);
+        }
     }
-    line(m == -1 ? std::string("material M_") : "material uMat[" + std::to_string(m + 1) + "]");
+    if (m == -1)
+        line_.text("material M_").write();
+    else
+        line_.text("material uMat[").number(m + 1).text("]").write();
     const char* const head[] = {"TEVE 0,0,0,0,0!#1", "TEVE 1,0,0,0,0!#2",     "TEVE 0,1,0,0,0!#3",
                                 "TEVE 0,0,1,0,0!#4", "COOR 1024,-1,-2,-3,-4", "base"};
     for (const char* text : head)
         write_script_line(text);
+    numbers_.assign(vertex_count, 0);
     write_vertices();
-    add_edges();
-    for (auto& [key, records] : edges_.index)
-        if (records.size() > 1)
-            repair_key(records);
-    for (const EdgeRecord& e : edges_.list)
-        line("EDGE " + std::to_string(numbers_.at(static_cast<UInt16>(e.low))) + "," +
-             std::to_string(numbers_.at(static_cast<UInt16>(e.high))) + ",-1,-1," + std::to_string(e.status));
+    EdgeTable table(3 * faces_.size());
+    edges_.reserve(3 * faces_.size());
+    add_edges(table);
+    // Pairs with more than one record; each pair's repair touches its own records only.
+    for (const EdgeTable::Slot& slot : table.slots())
+        if (slot.first != -1 && slot.first != slot.last)
+            repair_pair(slot.first);
+    for (const EdgeRecord& e : edges_)
+        line_.text("EDGE ")
+            .number(numbers_[static_cast<std::size_t>(e.low)])
+            .text(",")
+            .number(numbers_[static_cast<std::size_t>(e.high)])
+            .text(",-1,-1,")
+            .number(e.status)
+            .write();
     for (std::size_t face : faces_) {
         const Vec3d& n = pm_.normals[face];
-        line("VECT " + fixed6(n.x) + "," + fixed6(n.y) + "," + fixed6(n.z));
+        line_.text("VECT ").fixed(n.x).text(",").fixed(n.y).text(",").fixed(n.z).write();
     }
     for (std::size_t k = 0; k < faces_.size(); ++k)
-        line("PGON 3," + std::to_string(k + 1) + ",0," + std::to_string(signed_edge(faces_[k], 0)) + "," +
-             std::to_string(signed_edge(faces_[k], 1)) + "," + std::to_string(signed_edge(faces_[k], 2)));
-    line("BODY -1");
+        line_.text("PGON 3,")
+            .number(k + 1)
+            .text(",0,")
+            .number(signed_edge(table, faces_[k], 0))
+            .text(",")
+            .number(signed_edge(table, faces_[k], 1))
+            .text(",")
+            .number(signed_edge(table, faces_[k], 2))
+            .write();
+    line_.text("BODY -1").write();
 }
 
 } // namespace

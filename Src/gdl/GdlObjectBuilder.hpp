@@ -82,6 +82,8 @@ void release_library_folder(IO::Location* folder);
 // Hands one line and the end of line to the section that is open. The text is a value, never a
 // format; a line longer than the host's bound is cut before the end of line.
 void write_script_line(const char* text);
+// The same for a line of `length` bytes that holds no zero byte.
+void write_script_line(const char* text, std::size_t length);
 inline void write_script_line(const std::string& text) {
     write_script_line(text.c_str());
 }

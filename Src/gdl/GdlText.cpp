@@ -1,5 +1,6 @@
 #include "gdl/GdlText.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,15 +9,19 @@ namespace gdl {
 const char* const RuleLine =
     "! ------------------------------------------------------------------------------";
 
-std::string fixed6(double value) {
+char* write_fixed6(char* out, double value) {
     // GDL has no text for a value that is not a number or infinite, so a script never holds one:
     // such a value (a texture coordinate, a material value from a damaged model) is written as 0.
-    if (!std::isfinite(value))
-        return "0.000000";
-    // 309 integer digits, a sign, a point and six decimals fit.
-    char buffer[330];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
+    if (!std::isfinite(value)) {
+        static constexpr char zero[] = "0.000000";
+        return std::copy(zero, zero + sizeof zero - 1, out);
+    }
+    return std::to_chars(out, out + Fixed6Room, value, std::chars_format::fixed, 6).ptr;
+}
+
+std::string fixed6(double value) {
+    char buffer[Fixed6Room];
+    return std::string(buffer, write_fixed6(buffer, value));
 }
 
 std::string quoted_text(std::string_view text) {

@@ -3,6 +3,7 @@
 #include "API/LibraryClient.hpp"
 #include "GS/Memory.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,9 +14,13 @@ constexpr std::size_t MaxLineBytes = 994;
 } // namespace
 
 void write_script_line(const char* text) {
+    write_script_line(text, text == nullptr ? 0 : strnlen(text, MaxLineBytes));
+}
+
+void write_script_line(const char* text, std::size_t length) {
     char buffer[MaxLineBytes + 1];
     constexpr std::size_t eol = sizeof GS::EOL - 1;
-    const std::size_t length = text == nullptr ? 0 : strnlen(text, MaxLineBytes - eol);
+    length = std::min(length, MaxLineBytes - eol);
     if (length > 0)
         std::memcpy(buffer, text, length);
     std::memcpy(buffer + length, GS::EOL, eol + 1);

@@ -3,8 +3,11 @@
 #include "API/GeoClient.hpp"
 #include "import/LocalOriginFile.hpp"
 #include "import/OverwriteDialog.hpp"
+#include "shell/Report.hpp"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 bool ApplyLocalOriginKeys(const LocalOriginKeys& keys, API::GeoLocationRecord* record) {
     bool ask = false;
@@ -37,9 +40,37 @@ bool ApplyLocalOriginKeys(const LocalOriginKeys& keys, API::GeoLocationRecord* r
     return ask;
 }
 
+namespace {
+
+// Tells the user of every number the file gives beyond its key's bound.
+void ReportRefusedNumbers(const IO::Location& file, const LocalOriginKeys& keys) {
+    struct Refused {
+        const std::optional<std::string>& value;
+        const char* key;
+        const char* range;
+    };
+    const Refused refused[] = {
+        {keys.refused_latitude, "Global lat:", "-90 to 90 degrees"},
+        {keys.refused_longitude, "Global lon:", "-180 to 180 degrees"},
+        {keys.refused_north, "Globalt nullpunkt nord:", "-100000000 to 100000000 m"},
+        {keys.refused_east, "Globalt nullpunkt \xC3\xB8st:", "-100000000 to 100000000 m"},
+    };
+    const std::string path = file.ToDisplayText().ToUtf8();
+    for (const Refused& r : refused)
+        if (r.value)
+            ReportMessage("The local-origin file (%s) gives \"%s\" %s, outside %s: the project's geographic "
+                          "location does not take it.",
+                          path.c_str(), r.key, r.value->c_str(), r.range);
+}
+
+} // namespace
+
 void ImportGeoLocation(const IO::Location& localOriginFile) {
     LocalOriginKeys keys;
-    if (!ReadLocalOriginFile(localOriginFile, &keys) || !keys.HasAny())
+    if (!ReadLocalOriginFile(localOriginFile, &keys))
+        return;
+    ReportRefusedNumbers(localOriginFile, keys);
+    if (!keys.HasAny())
         return;
     API::GeoLocationRecord record;
     if (HostApi::GetGeoLocation(&record) != NoError)

@@ -1,9 +1,11 @@
 #include "import/ImportDialogs.hpp"
 
 #include "API/Client.hpp"
-#include "TerrainImportIni.hpp"
-#include "TerrainSettingsItems.hpp"
+#include "RS/Resources.hpp"
 #include "import/ImportFolderScan.hpp"
+#include "shell/Language.hpp"
+#include "shell/TerrainImportIni.hpp"
+#include "shell/TerrainSettingsItems.hpp"
 
 #include <cstdio>
 
@@ -258,6 +260,46 @@ Int16 DeleteErrorDialogCallback(Int16 message, Int16 dialId, Int16 item, DGUserD
     } catch (...) {
         return 0;
     }
+}
+
+GS::UniString UnusableNameText(const GS::UniString& name, ProjectNameFault fault, bool norwegian) {
+    constexpr USize kShownLength = 40;
+    const Int32 list = LocalizedId(kUnusableNameTextsId, norwegian);
+    GS::UniString sentence, reason;
+    if (fault == ProjectNameFault::None || !RSGetIndString(&sentence, list, 1, OwnModule()) ||
+        !RSGetIndString(&reason, list, 1 + static_cast<Int32>(fault), OwnModule()))
+        return {};
+    std::u16string shown;
+    for (char16_t c : name.Units()) {
+        if (shown.size() == kShownLength) {
+            shown += u'\u2026';
+            break;
+        }
+        shown += c < 0x20 || c == 0x7F ? u'?' : c;
+    }
+    std::u16string text;
+    const std::u16string& s = sentence.Units();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'^' && i + 1 < s.size() && (s[i + 1] == u'1' || s[i + 1] == u'2')) {
+            text += s[i + 1] == u'1' ? shown : reason.Units();
+            ++i;
+        } else {
+            text += s[i];
+        }
+    }
+    return GS::UniString::FromUtf16(std::move(text));
+}
+
+Int16 UnusableNameDialogCallback(Int16 message, Int16 dialId, Int16 item, DGUserData userData,
+                                 DGMessageData) {
+    const auto* text = reinterpret_cast<const GS::UniString*>(userData);
+    try {
+        if (message == DG_MSG_INIT && text != nullptr && !text->IsEmpty())
+            DGSetItemText(dialId, 2, *text);
+    } catch (...) {
+        // Nothing may reach the dialog manager; the dialog keeps its own text.
+    }
+    return message == DG_MSG_CLICK && item == kDialogOk ? 1 : 0;
 }
 
 bool IsOrthophotoName(const IO::Name& name) {

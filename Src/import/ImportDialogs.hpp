@@ -5,6 +5,7 @@
 
 #include "DG/DG.hpp"
 #include "IO/Folder.hpp"
+#include "import/ProjectName.hpp"
 
 class import_folder_scan;
 class terrain_import_ini;
@@ -14,6 +15,11 @@ constexpr Int16 kDeleteConfirmDialogId = 32505;
 constexpr Int16 kDeleteErrorDialogId = 32506;
 constexpr Int16 kProjectImportSettingsDialogId = 32508;
 constexpr Int16 kImportErrorDialogId = 32509;
+
+// The string list of the Import Error text for a name that cannot name a folder (English; the
+// Norwegian list is 20 higher): item 1 the sentence, with ^1 for the name and ^2 for the reason;
+// items 2 on the reasons, one per ProjectNameFault after None, in its order.
+constexpr Int32 kUnusableNameTextsId = 32539;
 
 // Outcomes of the Import Map dialog.
 constexpr Int32 kImportMapCancel = 0, kImportMapOk = 1, kImportMapImport = 2, kImportMapDelete = 3;
@@ -46,6 +52,16 @@ Int16 DeleteConfirmDialogCallback(Int16 message, Int16 dialId, Int16 item, DGUse
                                   DGMessageData msgData);
 Int16 DeleteErrorDialogCallback(Int16 message, Int16 dialId, Int16 item, DGUserData userData,
                                 DGMessageData msgData);
+
+// The Import Error text for a project name that cannot name a folder, in the user's language:
+// the name as the user gave it (control characters shown as "?", cut after 40 characters) and
+// why it cannot be used. Empty when the string list cannot be read.
+GS::UniString UnusableNameText(const GS::UniString& name, ProjectNameFault fault, bool norwegian);
+
+// The Import Error dialog for such a name: on opening, item 2 shows the text that the user data
+// points to (a GS::UniString) in place of the text about a name that exists; OK closes.
+Int16 UnusableNameDialogCallback(Int16 message, Int16 dialId, Int16 item, DGUserData userData,
+                                 DGMessageData msgData);
 
 // Whether a file name is the orthophoto's: the base name in upper case begins with "ORTO" and
 // holds "SCALE", "_X" and "_Y", and the extension in upper case is "JPG".

@@ -1,9 +1,9 @@
 #include "import/ImportFolderScan.hpp"
 
-#include "ErrorNames.hpp"
-#include "TerrainImportIni.hpp"
-#include "UnpackArchive.hpp"
 #include "import/HostHeap.hpp"
+#include "import/UnpackArchive.hpp"
+#include "shell/ErrorNames.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -108,19 +108,21 @@ void LocalOriginKeyReader::TakeLine(const GS::UniString& line) {
         GS::UniString text = line.GetSubstring(key.GetLength(), line.GetLength() - key.GetLength());
         text.Trim();
         std::optional<double>* number = nullptr;
+        std::optional<std::string>* refused = nullptr;
+        double limit = 0.0;
         std::optional<GS::UniString>* words = nullptr;
         switch (rule.kind) {
         case KeyKind::Latitude:
-            number = &keys_.latitude;
+            number = &keys_.latitude, refused = &keys_.refused_latitude, limit = kLatitudeLimit;
             break;
         case KeyKind::Longitude:
-            number = &keys_.longitude;
+            number = &keys_.longitude, refused = &keys_.refused_longitude, limit = kLongitudeLimit;
             break;
         case KeyKind::East:
-            number = &keys_.east;
+            number = &keys_.east, refused = &keys_.refused_east, limit = kOriginCoordinateLimit;
             break;
         case KeyKind::North:
-            number = &keys_.north;
+            number = &keys_.north, refused = &keys_.refused_north, limit = kOriginCoordinateLimit;
             break;
         case KeyKind::CoordinateSystem:
             words = &keys_.coordinate_system;
@@ -138,8 +140,14 @@ void LocalOriginKeyReader::TakeLine(const GS::UniString& line) {
         if (number != nullptr) {
             const std::string bytes = text.ToUtf8();
             double value = 0.0;
-            if (ReadLocalOriginNumber(bytes, &value))
-                *number = value; // a value that is no number leaves the line without effect
+            // A value that is no number, or one beyond its key's bound, leaves the line without
+            // effect.
+            if (!ReadLocalOriginNumber(bytes, &value))
+                return;
+            if (std::fabs(value) <= limit)
+                *number = value;
+            else if (!*refused)
+                *refused = bytes;
         } else {
             *words = text;
         }

@@ -6,7 +6,16 @@
 #include "IO/Location.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
+
+// The numbers that can be a local origin: a latitude within [-90, 90] degrees, a longitude
+// within [-180, 180] degrees, and an east and a north within 10^8 m of zero. East and north are
+// metres of a map projection: real ones lie below 4 * 10^7 m (the earth's circumference), also
+// with a zone number put in front of the east (32 500 000); a value beyond the bound is a fault.
+constexpr double kLatitudeLimit = 90.0;
+constexpr double kLongitudeLimit = 180.0;
+constexpr double kOriginCoordinateLimit = 1e8;
 
 // What the file gives; a value is present when its key was found with a usable value.
 struct LocalOriginKeys {
@@ -14,6 +23,12 @@ struct LocalOriginKeys {
     std::optional<double> longitude;
     std::optional<double> east;
     std::optional<double> north;
+    // The first number of each key that lay outside its bound, as written (UTF-8). Its line is
+    // ignored, as a line without a number is.
+    std::optional<std::string> refused_latitude;
+    std::optional<std::string> refused_longitude;
+    std::optional<std::string> refused_east;
+    std::optional<std::string> refused_north;
     std::optional<GS::UniString> coordinate_system;
     std::optional<GS::UniString> vertical_datum;
     std::optional<GS::UniString> map_projection;

@@ -1,22 +1,24 @@
 // The Import command: the import folder's projects in the Import Map dialog, unpacking and
 // deleting projects, the choice of one project and its categories, the import's own attribute
 // sets, and the hand-over to the placement and to the geographic location.
-#include "CommandSet.hpp"
-#include "FileChoosers.hpp"
-#include "HostHeapObject.hpp"
-#include "Language.hpp"
-#include "LinkCommands.hpp"
-#include "Report.hpp"
-#include "TerrainImportIni.hpp"
-#include "UnpackArchive.hpp"
 #include "import/GeoLocation.hpp"
 #include "import/ImportDialogs.hpp"
 #include "import/ImportFolderScan.hpp"
 #include "import/PackageFiles.hpp"
 #include "import/ProjectName.hpp"
+#include "import/UnpackArchive.hpp"
 #include "placement/Placement.hpp"
+#include "shell/CommandSet.hpp"
+#include "shell/FileChoosers.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/Language.hpp"
+#include "shell/LinkCommands.hpp"
+#include "shell/Report.hpp"
+#include "shell/TerrainImportIni.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -56,8 +58,6 @@ private:
     ImportDialogData data_;
 };
 
-namespace {
-
 // A package unpacks, yet without its "3D-modell" folder at the top (or that folder without its
 // "3ds" folder) the list shows nothing to import: the user is told what the archive lacks.
 void ReportMissingPackageFolders(const IO::Location& zip, IO::Location project) {
@@ -75,8 +75,6 @@ void ReportMissingPackageFolders(const IO::Location& zip, IO::Location project) 
             shown.c_str());
 }
 
-} // namespace
-
 void ImportCommand::ImportZip() {
     IO::Location zip;
     ChooseZipDialog(zip);
@@ -86,7 +84,13 @@ void ImportCommand::ImportZip() {
     if (zip.GetLastLocalName(&zipName) != NoError)
         return;
     const GS::UniString projectName = ProjectNameOfArchive(zipName.ToString());
-    bool refused = !IsUsableProjectName(projectName);
+    // A name that cannot be a folder is refused with its reason: no delete would help.
+    if (const ProjectNameFault fault = ProjectNameFaultOf(projectName); fault != ProjectNameFault::None) {
+        const GS::UniString text = UnusableNameText(projectName, fault, norwegian_);
+        Show(kImportErrorDialogId, &UnusableNameDialogCallback, reinterpret_cast<DGUserData>(&text));
+        return;
+    }
+    bool refused = false;
     for (const import_project* p = scan_.first_project; p != nullptr && !refused; p = p->next)
         refused = p->name == projectName;
     IO::Location destination = importFolder_;
@@ -107,8 +111,15 @@ void ImportCommand::ImportZip() {
     std::string value = zip.ToDisplayText().ToUtf8();
     if (!outcome.reason.IsEmpty())
         value += ": " + outcome.reason.ToUtf8();
-    ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / exit status %d: %s", outcome.status,
-                  value.c_str());
+    // Only a tool that ran has a status; what the add-on refused or could not do has none.
+    if (outcome.stop == UnpackStop::tool)
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / exit status %d: %s", outcome.status,
+                      value.c_str());
+    else if (outcome.stop == UnpackStop::refused)
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: %s",
+                      value.c_str());
+    else
+        ReportMessage("Error point: TIBROVA / MenuImportMap() / unpack: %s", value.c_str());
 }
 
 void ImportCommand::DeleteMarked() {
@@ -177,8 +188,16 @@ void ImportCommand::Run() {
                       static_cast<const char*>(scan_.error_text));
         return;
     }
-    if (scan_.user_selection_count == 0 || scan_.chosen_project == nullptr)
+    if (scan_.chosen_project == nullptr)
         return;
+    if (scan_.user_selection_count == 0) {
+        // A project with none of the package's files would otherwise end the command unheard.
+        const import_project& p = *scan_.chosen_project;
+        if (std::all_of(std::begin(p.available), std::end(p.available), [](UInt8 a) { return a == 0; }))
+            ReportMessage("The project \"%s\" holds no models and no base map: nothing was imported.",
+                          p.name.ToUtf8().c_str());
+        return;
+    }
     const import_project& chosen = *scan_.chosen_project;
 
     ImportPackageLocations package;

@@ -1,18 +1,22 @@
 #include "import/ProjectName.hpp"
 
 #include "IO/Folder.hpp"
-#include "UnpackArchive.hpp"
+#include "import/UnpackArchive.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace {
 
+bool IsSeparator(char16_t c) {
+    return c == u'/' || c == u'\\';
+}
+
 bool IsPlainName(const std::u16string& u) {
     if (u.empty() || u == u"." || u == u"..")
         return false;
     for (char16_t c : u)
-        if (c == u'/' || c == u'\\' || c == 0)
+        if (IsSeparator(c) || c == 0)
             return false;
     return true;
 }
@@ -41,23 +45,30 @@ GS::UniString ProjectNameOfArchive(const GS::UniString& archiveName) {
     return dot == GS::MaxUSize ? archiveName : archiveName.GetSubstring(0, dot);
 }
 
-bool IsUsableProjectName(const GS::UniString& name) {
+ProjectNameFault ProjectNameFaultOf(const GS::UniString& name) {
     const std::u16string& u = name.Units();
-    if (!IsPlainName(u))
-        return false;
+    if (u.empty())
+        return ProjectNameFault::Empty;
+    if (u == u"." || u == u"..")
+        return ProjectNameFault::DotName;
+    for (char16_t c : u)
+        if (IsSeparator(c))
+            return ProjectNameFault::Separator;
     for (char16_t c : u) {
         if (c < 0x20 || c == 0x7F)
-            return false;
+            return ProjectNameFault::ControlCharacter;
 #if defined(_WIN32)
         if (std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos)
-            return false;
+            return ProjectNameFault::WindowsCharacter;
 #endif
     }
     if (u.back() == u'.' || u.back() == u' ')
-        return false;
+        return ProjectNameFault::TrailingPointOrBlank;
     if (IsReservedDeviceName(u))
-        return false;
-    return name != GS::UniString(kUnpackStagingName, GS::CC_UTF8);
+        return ProjectNameFault::DeviceName;
+    if (name == GS::UniString(kUnpackStagingName, GS::CC_UTF8))
+        return ProjectNameFault::StagingName;
+    return ProjectNameFault::None;
 }
 
 bool IsDeletableProject(const IO::Location& importFolder, const GS::UniString& name) {
@@ -66,5 +77,18 @@ bool IsDeletableProject(const IO::Location& importFolder, const GS::UniString& n
     IO::Location location = importFolder;
     if (location.AppendToLocal(IO::Name(name)) != NoError)
         return false;
-    return !IO::fileSystem.IsLink(location) && IO::fileSystem.IsFolder(location);
+    if (IO::fileSystem.IsLink(location) || !IO::fileSystem.IsFolder(location))
+        return false;
+    IO::Location package = location;
+    if (package.AppendToLocal(IO::Name(GS::UniString("3D-modell"))) == NoError &&
+        !IO::fileSystem.IsLink(package) && IO::fileSystem.IsFolder(package))
+        return true;
+    // Not a package: only an empty folder may go.
+    bool holdsAnything = false;
+    const IO::Folder folder(location);
+    const auto anyEntry = [](const IO::Folder&, const IO::Name&, bool, void* found) {
+        *static_cast<bool*>(found) = true;
+        return false;
+    };
+    return folder.Enumerate(anyEntry, &holdsAnything) == NoError && !holdsAnything;
 }

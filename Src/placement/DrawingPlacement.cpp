@@ -29,12 +29,21 @@ Int32 AddResult(Int32 sum, Int32 result) {
 }
 
 // Any entity but an INSERT.
-Int32 PlaceSimpleEntity(const SimpleDxf::Entity& entity, UInt32 drawingLayer, const DrawingOffset& offset) {
+Int32 PlaceSimpleEntity(const SimpleDxf::Entity& entity, UInt32 drawingLayer, const DrawingOffset& offset,
+                        DrawingLayers& layers) {
     if (entity.type < 1)
         return 0;
     if (entity.layer_name == "DEFAULT")
         return 0;
-    const UInt32 layer = entity.layer_name.empty() ? drawingLayer : GetLayerByName(entity.layer_name);
+    const UInt32 layer = entity.layer_name.empty() ? drawingLayer : layers.Find(entity.layer_name);
+    // An element meant for a layer that cannot be had is not made; the layer counts it.
+    const bool missing = layer == 0 && !entity.layer_name.empty();
+    const auto make = [&layers, missing](auto&& maker) {
+        if (missing)
+            layers.Lost();
+        else
+            maker();
+    };
     switch (entity.type) {
     case SimpleDxf::EntityType::Polyline:
         if (const auto* polyline = dynamic_cast<const SimpleDxf::Polyline*>(&entity)) {
@@ -47,29 +56,29 @@ Int32 PlaceSimpleEntity(const SimpleDxf::Entity& entity, UInt32 drawingLayer, co
                 return 0;
             if (v.size() == 2) {
                 if (!IsDegenerate(v[0].position, v[1].position))
-                    PlaceLine(layer, offset, v[0].position, v[1].position);
+                    make([&] { PlaceLine(layer, offset, v[0].position, v[1].position); });
                 return 1;
             }
-            PlacePolyline(layer, offset, *polyline);
+            make([&] { PlacePolyline(layer, offset, *polyline); });
             return 1;
         }
         break;
     case SimpleDxf::EntityType::Line:
         if (const auto* line = dynamic_cast<const SimpleDxf::Line*>(&entity)) {
             if (!IsDegenerate(line->start, line->end))
-                PlaceLine(layer, offset, line->start, line->end);
+                make([&] { PlaceLine(layer, offset, line->start, line->end); });
             return 1;
         }
         break;
     case SimpleDxf::EntityType::Circle:
         if (const auto* circle = dynamic_cast<const SimpleDxf::Circle*>(&entity)) {
-            PlaceCircle(layer, offset, *circle);
+            make([&] { PlaceCircle(layer, offset, *circle); });
             return 1;
         }
         break;
     case SimpleDxf::EntityType::Arc:
         if (const auto* arc = dynamic_cast<const SimpleDxf::Arc*>(&entity)) {
-            PlaceArc(layer, offset, *arc);
+            make([&] { PlaceArc(layer, offset, *arc); });
             return 1;
         }
         break;
@@ -77,7 +86,7 @@ Int32 PlaceSimpleEntity(const SimpleDxf::Entity& entity, UInt32 drawingLayer, co
         return 1;
     case SimpleDxf::EntityType::Text:
         if (const auto* text = dynamic_cast<const SimpleDxf::Text*>(&entity)) {
-            PlaceText(layer, offset, *text);
+            make([&] { PlaceText(layer, offset, *text); });
             return 1;
         }
         break;
@@ -99,8 +108,16 @@ struct InsertFrame {
 } // namespace
 
 Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const DrawingOffset& offset) {
+    DrawingLayers layers;
+    const Int32 result = PlaceDxfEntity(entity, layer, offset, layers);
+    layers.Report();
+    return result;
+}
+
+Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const DrawingOffset& offset,
+                     DrawingLayers& layers) {
     if (entity.type != SimpleDxf::EntityType::Insert)
-        return PlaceSimpleEntity(entity, layer, offset);
+        return PlaceSimpleEntity(entity, layer, offset, layers);
 
     // An INSERT's own layer is not looked at; its block's entities are visited in order, the
     // nested INSERTs among them as they come, exactly as a recursive walk would.
@@ -148,7 +165,7 @@ Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const Drawin
                 continue;
             result = *entered;
         } else {
-            result = PlaceSimpleEntity(*child, layer, top.offset);
+            result = PlaceSimpleEntity(*child, layer, top.offset, layers);
         }
         // A -1 ends this INSERT's expansion and makes every INSERT around it answer -1.
         if (result == -1)
@@ -158,9 +175,11 @@ Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const Drawin
 }
 
 Int32 PlaceDxfEntities(const SimpleDxf::Reader& document, UInt32 layer) {
+    DrawingLayers layers;
     for (const auto& entity : document.entities)
         if (entity != nullptr)
-            PlaceDxfEntity(*entity, layer, DrawingOffset{});
+            PlaceDxfEntity(*entity, layer, DrawingOffset{}, layers);
+    layers.Report();
     return 0;
 }
 

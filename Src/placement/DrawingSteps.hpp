@@ -6,6 +6,7 @@
 #include "SimpleDxf/Reader.hpp"
 
 #include <string>
+#include <vector>
 
 // Added to every coordinate of a placed entity; inside an INSERT the INSERT's insertion point is
 // added to it. Only x and y reach the elements.
@@ -14,6 +15,8 @@ struct DrawingOffset {
     double y = 0.0;
     double z = 0.0;
 };
+
+class DrawingLayers;
 
 // Two points closer than this in x and in y make no line.
 constexpr double kDegenerateLength = 1e-5;
@@ -26,7 +29,11 @@ Int32 PlaceDxfEntities(const SimpleDxf::Reader& document, UInt32 layer);
 // cannot be placed (reported); an INSERT answers the sum of its block's entities, or -1 when one
 // of them answered -1, which ends its expansion. Entities that name no layer go on `layer`.
 // Nested INSERTs are expanded with a stack of their own, so no chain of blocks is too deep.
+// Layers that cannot be had are reported when the entity is done.
 Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const DrawingOffset& offset);
+// The same within a drawing, whose layers report their failures once for all its entities.
+Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const DrawingOffset& offset,
+                     DrawingLayers& layers);
 
 // The element makers: each makes one element on the layer, at the offset, and reports a refusal.
 void PlaceLine(UInt32 layer, const DrawingOffset& offset, const SimpleDxf::Point3& start,
@@ -36,8 +43,31 @@ void PlaceCircle(UInt32 layer, const DrawingOffset& offset, const SimpleDxf::Cir
 void PlaceArc(UInt32 layer, const DrawingOffset& offset, const SimpleDxf::Arc& arc);
 void PlaceText(UInt32 layer, const DrawingOffset& offset, const SimpleDxf::Text& text);
 
-// The index of the project's layer of that name (cut to 254 bytes), made when missing.
+// The index of the project's layer of that name (cut to 254 bytes), made when missing; 0 when it
+// can be neither found nor made, and then *error says why.
+UInt32 GetLayerByName(const std::string& name, GSErrCode* error);
 UInt32 GetLayerByName(const std::string& name);
+
+// The layers that the entities of one drawing name, looked up for every entity. A layer that can be
+// neither found nor made costs the elements meant for it; each such layer and error is reported
+// once, when the drawing is done, with the number of elements it cost.
+class DrawingLayers {
+public:
+    // The layer's index, or 0 when it cannot be had.
+    UInt32 Find(const std::string& name);
+    // One element not made because the layer of the last Find that gave 0 is missing.
+    void Lost();
+    void Report() const;
+
+private:
+    struct Failure {
+        std::string name;
+        GSErrCode error;
+        Int64 lost;
+    };
+    std::vector<Failure> failures_;
+    std::size_t last_ = 0;
+};
 
 // A polyline is closed when it is a POLYLINE or LWPOLYLINE of more than 2 vertices whose closed
 // flag (bit 0) is set.

@@ -131,7 +131,8 @@ GSErrCode PlaceGeocoordinateObject(const API::LibPartRecord& record, const impor
     element.header.layer = first.layer;
     element.object.x = placement_origin.x;
     element.object.y = placement_origin.y;
-    element.object.level = first.box_min_z;
+    // Like the generated objects, it stands relative to the current story.
+    element.object.level = first.box_min_z - ReadCurrentStoryLevel();
     element.object.libIndex = record.index;
     element.object.useOwnPens = 0;
     element.object.useOwnMaterials = 0;

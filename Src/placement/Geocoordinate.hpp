@@ -28,6 +28,6 @@ GSErrCode CreateGeoreferenceLibPart(double x, double y, double z, const GS::UniS
                                     const GS::UniString& projection, const GS::UniString& zone);
 
 // The body of "Placing TIBROVA Geocoordinate": one object of the found part at the placement origin
-// and the first item's lowest z, with every "bGeodeticData" set to 1. Failures are reported; 0 after
-// the defaults and parameters were had.
+// and the first item's lowest z less the current story's level, with every "bGeodeticData" set to 1. Failures
+// are reported; 0 after the defaults and parameters were had.
 GSErrCode PlaceGeocoordinateObject(const API::LibPartRecord& record, const import_file_item& first);

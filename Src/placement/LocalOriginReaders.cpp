@@ -1,7 +1,7 @@
 #include "placement/LocalOriginReaders.hpp"
 
 #include "IO/File.hpp"
-#include "SimpleDxf/Numbers.hpp"
+#include "shell/Numbers.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -83,7 +83,7 @@ bool TakeValue(const GS::UniString& line, const GS::UniString& key, GS::UniStrin
 } // namespace
 
 double LeadingNumber(std::string_view text) {
-    const double value = SimpleDxf::to_double(text);
+    const double value = to_double(text);
     return std::isfinite(value) ? value : 0.0;
 }
 

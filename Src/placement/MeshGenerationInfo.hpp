@@ -9,16 +9,15 @@
 struct import_file_item;
 
 // The terrain mesh to build; the item pointers are null where the import has no such category.
-template <class Item> struct MeshGenerationInfoOf {
-    const Item* terrain_item = nullptr;
-    const Item* water_item = nullptr;
-    const Item* road_item = nullptr;
+struct MeshGenerationInfo {
+    const import_file_item* terrain_item = nullptr;
+    const import_file_item* water_item = nullptr;
+    const import_file_item* road_item = nullptr;
     UInt32 material = 1;
     UInt8 valid = 0;
     UInt16 layer = 1;
     double z_offset = 0.0;
 };
-using MeshGenerationInfo = MeshGenerationInfoOf<import_file_item>;
 
 // The terrain generator's input; the locations are empty where the entry has no such item.
 struct MeshGenerationRequest {

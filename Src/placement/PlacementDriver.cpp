@@ -3,6 +3,7 @@
 // 2D drawing. No step stops the others; each placement is one undoable command.
 #include "placement/PlacementDriver.hpp"
 
+#include "placement/AreaOutlineCheck.hpp"
 #include "placement/DrawingPlacement.hpp"
 #include "placement/Geocoordinate.hpp"
 #include "placement/LocalOriginReaders.hpp"
@@ -10,6 +11,7 @@
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
 #include "placement/TerrainGenerator.hpp"
+#include "placement/TerrainShape.hpp"
 #include "placement/UndoableStep.hpp"
 
 #include "API/AttributeClient.hpp"
@@ -17,11 +19,15 @@
 #include "API/LibraryClient.hpp"
 #include "IO/Folder.hpp"
 #include "gdl/GdlObjectBuilder.hpp"
+#include "shell/ErrorNames.hpp"
 #include "shell/Report.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +81,15 @@ PartBox ItemBox(const import_file_item& item) {
             item.box_min_x + item.size_x,
             item.box_min_y + item.size_y,
             item.box_min_z + item.size_z};
+}
+
+// The outline as the terrain generator takes it: too few points, or a point beyond any map, is no
+// area either.
+AreaOutlineForm JudgeAreaOutline(const GS::Array<API_Coord>& area, const PlacementTransform& placement) {
+    const std::vector<API_Coord> points(area.begin(), area.end());
+    if (points.size() < 3 || !UsableArea(points, placement))
+        return AreaOutlineForm::NoArea;
+    return CheckAreaOutline(area);
 }
 
 struct Generation {
@@ -143,7 +158,7 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
         const OrthophotoTexture texture =
             listRead ? CopyOrthophoto(libraries, package.orthophoto_location, package.project_name)
                      : OrthophotoTexture{package.orthophoto_location, {}};
-        material = MakeOrthophotoMaterial(first.background_pen, texture);
+        material = MakeOrthophotoMaterial(first.background_pen, texture, package.project_name);
         return NoError;
     });
 
@@ -154,24 +169,49 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
 
     // 8, 9: the objects, also when there are none.
     const double storyLevel = ReadCurrentStoryLevel();
+    std::optional<GSErrCode> body;
     GSErrCode result = RunUndoableStep("Placing TIBROVA elements", [&] {
-        return PlaceGeneratedObjects(generation.objects, x, y, storyLevel, angle);
+        body = PlaceGeneratedObjects(generation.objects, x, y, storyLevel, angle);
+        return *body;
     });
+    // A body that failed has said why; a command that failed around it has not.
+    if (result != NoError && (!body || *body == NoError) && !generation.objects.IsEmpty())
+        ReportMessage("Error while placing TIBROVA geometries: the command failed with %s; objects not "
+                      "placed: %d",
+                      ErrorName(result), static_cast<int>(generation.objects.GetSize()));
 
     // 10: the list as it was read.
     if (listRead)
         HostApi::SetLibraryList(libraries);
 
-    // 11: the terrain mesh.
+    // 11: the terrain mesh. The outline is judged also without the terrain when it gave the boxes of
+    // the models' parts.
     const MeshGenerationInfo& mesh = generation.meshes[0];
+    GS::Array<API_Coord> area;
+    ReadAreaPolygon(area, package.area_location);
+    const AreaOutlineForm form = JudgeAreaOutline(area, PlacementTransform{x, y, angle});
+    const std::string areaShown = package.area_location.IsEmpty()
+                                      ? std::string("Area.json")
+                                      : package.area_location.ToDisplayText().ToUtf8();
+    if (form == AreaOutlineForm::NoArea && (mesh.valid || !generation.objects.IsEmpty()))
+        ReportMessage("Could not open building area file, or area file is corrupted, terrain cannot be "
+                      "generated. (%s)",
+                      areaShown.c_str());
     if (mesh.valid) {
-        GS::Array<API_Coord> area;
-        ReadAreaPolygon(area, package.area_location);
-        const import_file_item& terrain = *mesh.terrain_item;
-        result = RunUndoableStep("Placing TIBROVA mesh elements", [&] {
-            return PlaceTerrainMesh(mesh, x, y, angle, terrain.fill_pen, terrain.background_pen,
-                                    static_cast<Int16>(terrain.fill_type), area);
-        });
+        if (form == AreaOutlineForm::NoArea) {
+            // Refused before anything is read, as the generator itself would refuse it.
+            result = API::APIERR_BADPARS;
+        } else {
+            if (form == AreaOutlineForm::CrossesItself)
+                ReportMessage("The area outline (%s) crosses itself: the terrain follows it and may be made "
+                              "in pieces.",
+                              areaShown.c_str());
+            const import_file_item& terrain = *mesh.terrain_item;
+            result = RunUndoableStep("Placing TIBROVA mesh elements", [&] {
+                return PlaceTerrainMesh(mesh, x, y, angle, terrain.fill_pen, terrain.background_pen,
+                                        static_cast<Int16>(terrain.fill_type), area);
+            });
+        }
         if (result != NoError)
             ReportMessage("Error creating mesh: Terrain");
     }
@@ -257,10 +297,10 @@ OrthophotoTexture CopyOrthophoto(const GS::Array<API::LibraryInfo>& list, const 
 }
 
 void FillOrthophotoMaterial(API::AttributeRecord& record, const API::RgbColour& colour,
-                            const OrthophotoTexture& texture) {
+                            OrthophotoTexture& texture, const std::string& name) {
     std::memset(&record, 0, sizeof record);
     record.header.kind = API::AttributeKind::Material;
-    std::strncpy(record.header.name, OrthophotoMaterialName, API::AttributeNameLimit);
+    std::memcpy(record.header.name, name.data(), std::min<std::size_t>(name.size(), API::AttributeNameLimit));
     API::MaterialPart& m = record.material;
     m.ambientPercent = 70;
     m.diffusePercent = 70;
@@ -271,31 +311,83 @@ void FillOrthophotoMaterial(API::AttributeRecord& record, const API::RgbColour& 
     m.texture.xSize = texture.size.x;
     m.texture.ySize = texture.size.y;
     m.texture.rotation = 0.0;
-    CopyUnits(m.texture.name, API::TextureNameUnits, GS::UniString(OrthophotoMaterialName));
+    CopyUnits(m.texture.name, API::TextureNameUnits, GS::UniString::FromUtf8(name));
     m.texture.file = &texture.file;
 }
 
-UInt32 MakeOrthophotoMaterial(UInt16 backgroundPen, const OrthophotoTexture& texture) {
-    API::PenRecord pen;
-    std::memset(&pen, 0, sizeof pen);
-    pen.index = backgroundPen;
-    HostApi::GetPen(&pen);
+std::string PackageMaterialName(const GS::UniString& project) {
+    std::string name = std::string(OrthophotoMaterialName) + "_" + project.ToCStr(GS::CC_Default).Get();
+    // Cut to the longest name the host keeps, never inside a character.
+    if (name.size() > API::AttributeNameLimit) {
+        std::size_t cut = API::AttributeNameLimit;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return name;
+}
+
+namespace {
+
+// Creates the material of that name; its index, or 0 when the host made none.
+UInt32 CreateMaterial(const std::string& name, const API::RgbColour& colour, OrthophotoTexture& texture) {
     API::AttributeRecord record;
-    FillOrthophotoMaterial(record, pen.colour, texture);
+    FillOrthophotoMaterial(record, colour, texture, name);
     API::AttributeDefs defs;
     std::memset(&defs, 0, sizeof defs);
     const GSErrCode created = HostApi::CreateAttribute(&record, &defs);
     HostApi::DisposeAttributeDefs(&defs);
-    if (created == NoError && record.header.index > 0)
-        return static_cast<UInt32>(record.header.index);
-    // The material of an earlier import is used as it is.
-    API::AttributeRecord existing;
-    std::memset(&existing, 0, sizeof existing);
-    existing.header.kind = API::AttributeKind::Material;
-    std::strncpy(existing.header.name, OrthophotoMaterialName, API::AttributeNameLimit);
-    if (HostApi::GetAttributeByName(&existing) == NoError && existing.header.index > 0)
-        return static_cast<UInt32>(existing.header.index);
-    return 0;
+    return created == NoError && record.header.index > 0 ? static_cast<UInt32>(record.header.index) : 0;
+}
+
+// The project's material of that name, with the file and the size of its texture.
+struct ExistingMaterial {
+    UInt32 index = 0;
+    OrthophotoTexture texture;
+};
+
+ExistingMaterial FindMaterial(const std::string& name) {
+    ExistingMaterial found;
+    API::AttributeRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.header.kind = API::AttributeKind::Material;
+    std::memcpy(record.header.name, name.data(), std::min<std::size_t>(name.size(), API::AttributeNameLimit));
+    record.material.texture.file = &found.texture.file;
+    if (HostApi::GetAttributeByName(&record) == NoError && record.header.index > 0) {
+        found.index = static_cast<UInt32>(record.header.index);
+        found.texture.size = {record.material.texture.xSize, record.material.texture.ySize};
+    }
+    return found;
+}
+
+bool SameTexture(const OrthophotoTexture& a, const OrthophotoTexture& b) {
+    return a.file == b.file && a.size.x == b.size.x && a.size.y == b.size.y;
+}
+
+} // namespace
+
+UInt32 MakeOrthophotoMaterial(UInt16 backgroundPen, OrthophotoTexture texture, const GS::UniString& project) {
+    API::PenRecord pen;
+    std::memset(&pen, 0, sizeof pen);
+    pen.index = backgroundPen;
+    HostApi::GetPen(&pen);
+
+    // The first import's material keeps the plain name; an import of the same package finds it.
+    const std::string first = OrthophotoMaterialName;
+    if (const UInt32 made = CreateMaterial(first, pen.colour, texture); made != 0)
+        return made;
+    const ExistingMaterial earlier = FindMaterial(first);
+    if (earlier.index != 0 && SameTexture(earlier.texture, texture))
+        return earlier.index;
+
+    // Another package's picture stands under the plain name: this one gets a name of its own, made
+    // once and found on every later import of the package.
+    const std::string own = PackageMaterialName(project);
+    if (const UInt32 made = CreateMaterial(own, pen.colour, texture); made != 0)
+        return made;
+    // No other package's picture is shown instead: without its own material the mesh keeps its
+    // initial one.
+    return FindMaterial(own).index;
 }
 
 GSErrCode PlaceImportedElements(import_file_item** items, UInt32 count, ImportPackageLocations package) {

@@ -7,6 +7,8 @@
 #include "GS/Array.hpp"
 #include "import/ImportItems.hpp"
 
+#include <string>
+
 // The word of a category, "" for the 2D drawing and any unknown code.
 const char* CategoryWord(import_category category);
 // How far above the others a category's object is placed: 0.1 for roads and water, else 0.
@@ -40,9 +42,18 @@ GS::UniString OrthophotoCopyName(const GS::UniString& project);
 OrthophotoTexture CopyOrthophoto(const GS::Array<API::LibraryInfo>& list, const IO::Location& orthophoto,
                                  const GS::UniString& project);
 
-// The record of the orthophoto material; `texture.file` must outlive the record's use.
+// The record of the orthophoto material of that name (8-bit, cut to the longest name the host
+// keeps); the texture is named like the material, and `texture.file` must outlive the record's use.
 void FillOrthophotoMaterial(API::AttributeRecord& record, const API::RgbColour& colour,
-                            const OrthophotoTexture& texture);
+                            OrthophotoTexture& texture, const std::string& name = OrthophotoMaterialName);
 
-// Makes the material (or finds the one of an earlier import by name); its index, 0 when there is none.
-UInt32 MakeOrthophotoMaterial(UInt16 backgroundPen, const OrthophotoTexture& texture);
+// The name of the orthophoto material of a package imported after another one:
+// "Tibrova_Ortophoto_" + project, cut to the longest name the host keeps.
+std::string PackageMaterialName(const GS::UniString& project);
+
+// The material that shows this import's orthophoto; its index, 0 when there is none. The first
+// import makes "Tibrova_Ortophoto". When that material shows another file or size, the package
+// gets "Tibrova_Ortophoto_<project>", made on its first import and found on later ones; an import
+// of the package whose picture "Tibrova_Ortophoto" shows uses it as it is. No import changes an
+// earlier import's material.
+UInt32 MakeOrthophotoMaterial(UInt16 backgroundPen, OrthophotoTexture texture, const GS::UniString& project);

@@ -1,6 +1,7 @@
 #include "placement/TerrainGenerator.hpp"
 
 #include "API/Codes.hpp"
+#include "import/ImportItems.hpp"
 #include "placement/TerrainShape.hpp"
 #include "reader3ds/LoadFile3ds.hpp"
 #include "reader3ds/Parser3ds.hpp"
@@ -81,6 +82,42 @@ GSErrCode UnexpectedFailure() noexcept {
 GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest request) {
     try {
         return Generate(generator, std::move(request));
+    } catch (...) {
+        return UnexpectedFailure();
+    }
+}
+
+// The request from the driver's entry; the line pen is 61 and the area a copy.
+MeshGenerationRequest MakeMeshGenerationRequest(const MeshGenerationInfo& mesh, double x, double y,
+                                                double angle, UInt16 fillPen, UInt16 backgroundPen,
+                                                Int16 fillType, const GS::Array<API_Coord>& area) {
+    MeshGenerationRequest request;
+    if (mesh.terrain_item != nullptr)
+        request.terrain_location = mesh.terrain_item->location;
+    if (mesh.water_item != nullptr)
+        request.water_location = mesh.water_item->location;
+    if (mesh.road_item != nullptr)
+        request.road_location = mesh.road_item->location;
+    request.placement_x = x;
+    request.placement_y = y;
+    request.placement_angle = angle;
+    request.fill_pen = fillPen;
+    request.background_pen = backgroundPen;
+    request.fill_type = fillType;
+    request.line_pen = 61;
+    request.area = area;
+    request.material = mesh.material;
+    request.layer = static_cast<Int16>(mesh.layer);
+    return request;
+}
+
+// The body of the mesh command: the request, the generator and its result.
+GSErrCode PlaceTerrainMesh(const MeshGenerationInfo& mesh, double x, double y, double angle, UInt16 fillPen,
+                           UInt16 backgroundPen, Int16 fillType, const GS::Array<API_Coord>& area) {
+    try {
+        return GenerateTerrain(
+            TerrainGeneratorInstance(),
+            MakeMeshGenerationRequest(mesh, x, y, angle, fillPen, backgroundPen, fillType, area));
     } catch (...) {
         return UnexpectedFailure();
     }

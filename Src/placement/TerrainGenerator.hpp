@@ -29,43 +29,13 @@ GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest req
 GSErrCode UnexpectedFailure() noexcept;
 
 // The request from the driver's entry; the line pen is 61 and the area a copy.
-template <class Item>
-MeshGenerationRequest MakeMeshGenerationRequest(const MeshGenerationInfoOf<Item>& mesh, double x, double y,
+MeshGenerationRequest MakeMeshGenerationRequest(const MeshGenerationInfo& mesh, double x, double y,
                                                 double angle, UInt16 fillPen, UInt16 backgroundPen,
-                                                Int16 fillType, const GS::Array<API_Coord>& area) {
-    MeshGenerationRequest request;
-    if (mesh.terrain_item != nullptr)
-        request.terrain_location = mesh.terrain_item->location;
-    if (mesh.water_item != nullptr)
-        request.water_location = mesh.water_item->location;
-    if (mesh.road_item != nullptr)
-        request.road_location = mesh.road_item->location;
-    request.placement_x = x;
-    request.placement_y = y;
-    request.placement_angle = angle;
-    request.fill_pen = fillPen;
-    request.background_pen = backgroundPen;
-    request.fill_type = fillType;
-    request.line_pen = 61;
-    request.area = area;
-    request.material = mesh.material;
-    request.layer = static_cast<Int16>(mesh.layer);
-    return request;
-}
+                                                Int16 fillType, const GS::Array<API_Coord>& area);
 
 // The body of the mesh command: the request, the generator and its result.
-template <class Item>
-GSErrCode PlaceTerrainMesh(const MeshGenerationInfoOf<Item>& mesh, double x, double y, double angle,
-                           UInt16 fillPen, UInt16 backgroundPen, Int16 fillType,
-                           const GS::Array<API_Coord>& area) {
-    try {
-        return GenerateTerrain(
-            TerrainGeneratorInstance(),
-            MakeMeshGenerationRequest(mesh, x, y, angle, fillPen, backgroundPen, fillType, area));
-    } catch (...) {
-        return UnexpectedFailure();
-    }
-}
+GSErrCode PlaceTerrainMesh(const MeshGenerationInfo& mesh, double x, double y, double angle, UInt16 fillPen,
+                           UInt16 backgroundPen, Int16 fillType, const GS::Array<API_Coord>& area);
 
 // Makes the mesh (or its pieces) from outline, level points and break lines relative to the base
 // height; a host error code, 0 on success.

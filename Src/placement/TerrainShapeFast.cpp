@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <queue>
 
 namespace {
@@ -54,49 +55,170 @@ void InsertOutlinePoints(const TerrainModels& models, const PlacementTransform& 
     }
 }
 
-void CornerHeights(TerrainWork& w) {
-    Bounds2d bounds = PointBounds(w.inserted);
-    bounds.Add(PointBounds(w.boundary));
-    PointGrid inserted(bounds, static_cast<double>(w.inserted.size()) + 1.0, 1.0);
-    for (std::size_t i = 0; i < w.inserted.size(); ++i)
-        inserted.Insert(static_cast<Int32>(i), w.inserted[i].x, w.inserted[i].y);
-    for (Point3d& b : w.boundary) {
-        bool near = false;
-        inserted.Near(b.x, b.y, 1.0, [&](Int32 i) { near = near || WithinXYZ(b, w.inserted[i], 1.0); });
-        if (!near)
-            b.z = w.base;
+// Outline points by place, for the height fill: a k-d tree over every finite point whose nodes
+// know the lowest and highest index of their points that hold a height (lie off the base height),
+// so that a search passes over the parts of the outline that cannot answer.
+class HeightSources {
+public:
+    explicit HeightSources(const std::vector<Point3d>& points)
+        : leafOf_(points.size(), -1), holds_(points.size(), 0) {
+        for (std::size_t k = 0; k < points.size(); ++k)
+            if (std::isfinite(points[k].x) && std::isfinite(points[k].y))
+                order_.push_back({points[k].x, points[k].y, static_cast<Int32>(k)});
+        if (!order_.empty())
+            Build(0, order_.size(), -1);
     }
-    PointGrid points(PointBounds(w.boundary), static_cast<double>(w.boundary.size()), InitialRadius);
-    for (std::size_t i = 0; i < w.boundary.size(); ++i)
-        points.Insert(static_cast<Int32>(i), w.boundary[i].x, w.boundary[i].y);
-    std::vector<Int32> candidates;
-    // The candidates of point i after index `after` that may lie within `radius` of it, in index order.
-    auto gather = [&](std::size_t i, double radius, Int32 after) {
-        candidates.clear();
-        points.Near(w.boundary[i].x, w.boundary[i].y, radius, [&](Int32 k) {
-            if (k > after)
-                candidates.push_back(k);
-        });
-        std::sort(candidates.begin(), candidates.end());
-    };
-    for (std::size_t i = 0; i < w.boundary.size(); ++i) {
-        if (!IsBaseHeight(w.boundary[i].z, w.base))
-            continue;
-        double searched = InitialRadius;
-        gather(i, searched, -1);
-        std::size_t c = 0;
-        while (c < candidates.size()) {
-            const Int32 k = candidates[c++];
-            FillHeightFrom(w, i, static_cast<std::size_t>(k));
-            // The radius becomes the distance to the point taken, which can be up to the square root
-            // of 2 times the radius before: the points after k within the new radius are gathered anew.
-            if (w.radii[i] > searched) {
-                searched = w.radii[i];
-                gather(i, searched, k);
-                c = 0;
-            }
+
+    // Point k holds a height from now on.
+    void Add(std::size_t k) {
+        if (leafOf_[k] == -1 || holds_[k] != 0)
+            return;
+        holds_[k] = 1;
+        const auto id = static_cast<Int32>(k);
+        for (Int32 n = leafOf_[k]; n != -1; n = nodes_[static_cast<std::size_t>(n)].parent) {
+            Node& node = nodes_[static_cast<std::size_t>(n)];
+            node.minHeld = std::min(node.minHeld, id);
+            node.maxHeld = std::max(node.maxHeld, id);
         }
     }
+
+    // Whether a point that holds a height, its index in [lo, hi), lies within r of p in x and in y
+    // by the height fill's own test.
+    bool Any(const Point3d& p, double r, Int32 lo, Int32 hi) const {
+        if (nodes_.empty())
+            return false;
+        auto within = [&](const Entry& q) { return std::abs(p.x - q.x) < r && std::abs(p.y - q.y) < r; };
+        return Visit(0, p, r, lo, hi, within);
+    }
+
+    // Appends every point that holds a height, its index in [lo, hi), that may lie within r of p in
+    // x and in y: a superset of those within r.
+    void Gather(const Point3d& p, double r, Int32 lo, Int32 hi, std::vector<Int32>& out) const {
+        if (nodes_.empty())
+            return;
+        auto keep = [&](const Entry& q) {
+            out.push_back(q.k);
+            return false;
+        };
+        Visit(0, p, r, lo, hi, keep);
+    }
+
+private:
+    struct Entry {
+        double x, y;
+        Int32 k; // the point's index
+    };
+    struct Node {
+        double minX, minY, maxX, maxY;
+        Int32 minHeld, maxHeld;    // indices of the points that hold a height; none: max, -1
+        Int32 parent, left, right; // -1: none
+        std::size_t begin, end;    // the node's entries in order_
+    };
+    static constexpr std::size_t LeafSize = 8;
+
+    Int32 Build(std::size_t begin, std::size_t end, Int32 parent) {
+        const auto id = static_cast<Int32>(nodes_.size());
+        const Entry& first = order_[begin];
+        Node node{first.x, first.y, first.x, first.y, std::numeric_limits<Int32>::max(), -1, parent,
+                  -1,      -1,      begin,   end};
+        for (std::size_t j = begin; j < end; ++j) {
+            const Entry& q = order_[j];
+            node.minX = std::min(node.minX, q.x);
+            node.minY = std::min(node.minY, q.y);
+            node.maxX = std::max(node.maxX, q.x);
+            node.maxY = std::max(node.maxY, q.y);
+        }
+        nodes_.push_back(node);
+        if (end - begin <= LeafSize) {
+            for (std::size_t j = begin; j < end; ++j)
+                leafOf_[static_cast<std::size_t>(order_[j].k)] = id;
+            return id;
+        }
+        const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
+        const auto first_it = order_.begin() + static_cast<std::ptrdiff_t>(begin);
+        const std::size_t mid = begin + (end - begin) / 2;
+        std::nth_element(first_it, order_.begin() + static_cast<std::ptrdiff_t>(mid),
+                         order_.begin() + static_cast<std::ptrdiff_t>(end),
+                         [alongX](const Entry& a, const Entry& b) { return alongX ? a.x < b.x : a.y < b.y; });
+        const Int32 left = Build(begin, mid, id);
+        const Int32 right = Build(mid, end, id);
+        nodes_[static_cast<std::size_t>(id)].left = left;
+        nodes_[static_cast<std::size_t>(id)].right = right;
+        return id;
+    }
+
+    // Calls f(entry) for the points that hold a height, index in [lo, hi), in the nodes that reach
+    // within r of p (widened by the rounding of the test), until f answers true.
+    template <class F> bool Visit(Int32 n, const Point3d& p, double r, Int32 lo, Int32 hi, F& f) const {
+        const Node& node = nodes_[static_cast<std::size_t>(n)];
+        if (node.maxHeld < lo || node.minHeld >= hi)
+            return false;
+        const double m = r + 1e-9 * (std::abs(p.x) + std::abs(p.y) + r);
+        if (node.minX - p.x > m || p.x - node.maxX > m || node.minY - p.y > m || p.y - node.maxY > m)
+            return false;
+        if (node.left != -1)
+            return Visit(node.left, p, r, lo, hi, f) || Visit(node.right, p, r, lo, hi, f);
+        for (std::size_t j = node.begin; j < node.end; ++j) {
+            const Entry& q = order_[j];
+            if (q.k < lo || q.k >= hi || holds_[static_cast<std::size_t>(q.k)] == 0)
+                continue;
+            if (std::abs(p.x - q.x) <= m && std::abs(p.y - q.y) <= m && f(q))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<Entry> order_;
+    std::vector<Int32> leafOf_;
+    std::vector<UInt8> holds_;
+    std::vector<Node> nodes_;
+};
+
+// Whether every difference of two outline coordinates squares without underflow or overflow, so
+// that the distance of two points is never less than their distance in x or in y alone.
+bool PlainDistances(const std::vector<Point3d>& points) {
+    for (const Point3d& p : points)
+        for (double c : {p.x, p.y})
+            if (std::isfinite(c) && c != 0.0 && (std::abs(c) < 1e-100 || std::abs(c) > 1e100))
+                return false;
+    return true;
+}
+
+// The height fill of point i walks the points k in index order and takes k's height when k holds
+// one and lies within the radius r in x and in y; r then becomes k's distance. Over the points of an
+// index range that hold a height, with d(k) the distance and e(k) the larger of the distances in x
+// and in y, the walk
+//   - takes at least one point exactly when some point lies within the starting radius, and
+//   - then ends on the first point t of the range for which no later point has e(k) < d(t):
+// a point t of that kind is never passed over (a later point taken would have e(k) < r <= e(t)
+// <= d(t)), and once it is taken no later point can be.
+// That point is found among the points within a box of half-width R: the box holds every point
+// that could stop a t with d(t) <= R, so such a t is known for certain, and no earlier t with
+// d(t) > R can exist; R doubles until one is found. Gives -1 when nothing is taken.
+Int32 LastTaken(const TerrainWork& w, const HeightSources& sources, std::size_t i, Int32 lo, Int32 hi,
+                double start, std::vector<Int32>& gathered) {
+    const Point3d& p = w.boundary[i];
+    const double r0 = w.radii[i];
+    if (!sources.Any(p, r0, lo, hi))
+        return -1;
+    double R = start > 0.0 ? start : r0 / 1024.0;
+    for (int round = 0; round < 4096 && std::isfinite(R) && R > 0.0; ++round, R *= 2.0) {
+        gathered.clear();
+        sources.Gather(p, R, lo, hi, gathered);
+        std::sort(gathered.begin(), gathered.end());
+        double later = std::numeric_limits<double>::infinity();
+        Int32 taken = -1;
+        for (auto it = gathered.rbegin(); it != gathered.rend(); ++it) {
+            const Point3d& q = w.boundary[static_cast<std::size_t>(*it)];
+            const double d = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+            if (d <= R && !(later < d))
+                taken = *it;
+            later = std::min(later, std::max(std::abs(p.x - q.x), std::abs(p.y - q.y)));
+        }
+        if (taken != -1)
+            return taken;
+    }
+    return -2; // not found: the caller walks the whole outline
 }
 
 // Ends of break lines by line index, for the joining and nearness tests.
@@ -236,11 +358,73 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
 
 } // namespace
 
+void CornerHeightsFast(TerrainWork& w) {
+    Bounds2d bounds = PointBounds(w.inserted);
+    bounds.Add(PointBounds(w.boundary));
+    PointGrid inserted(bounds, static_cast<double>(w.inserted.size()) + 1.0, 1.0);
+    for (std::size_t i = 0; i < w.inserted.size(); ++i)
+        inserted.Insert(static_cast<Int32>(i), w.inserted[i].x, w.inserted[i].y);
+    for (Point3d& b : w.boundary) {
+        bool near = false;
+        inserted.Near(b.x, b.y, 1.0, [&](Int32 i) { near = near || WithinXYZ(b, w.inserted[i], 1.0); });
+        if (!near)
+            b.z = w.base;
+    }
+    const std::size_t n = w.boundary.size();
+    auto walk = [&w, n](std::size_t i) {
+        for (std::size_t k = 0; k < n; ++k)
+            FillHeightFrom(w, i, k);
+    };
+    if (!PlainDistances(w.boundary) || n > static_cast<std::size_t>(std::numeric_limits<Int32>::max())) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (IsBaseHeight(w.boundary[i].z, w.base))
+                walk(i);
+        return;
+    }
+    HeightSources sources(w.boundary);
+    for (std::size_t k = 0; k < n; ++k)
+        if (!IsBaseHeight(w.boundary[k].z, w.base))
+            sources.Add(k);
+    std::vector<Int32> gathered;
+    for (std::size_t i = 0; i < n; ++i) {
+        Point3d& p = w.boundary[i];
+        if (!IsBaseHeight(p.z, w.base) || !std::isfinite(p.x) || !std::isfinite(p.y))
+            continue; // a point off the grid takes nothing: no test with it holds
+        const auto at = static_cast<Int32>(i);
+        // The walk over the points before i; the first guess of the box is the point just before.
+        double start = w.radii[i] / 8.0;
+        if (i > 0 && !IsBaseHeight(w.boundary[i - 1].z, w.base)) {
+            const Point3d& q = w.boundary[i - 1];
+            start = std::min(start, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y)));
+        }
+        Int32 taken = LastTaken(w, sources, i, 0, at, start, gathered);
+        if (taken >= 0) {
+            const Point3d& q = w.boundary[static_cast<std::size_t>(taken)];
+            w.radii[i] = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+            p.z = q.z;
+            FillHeightFrom(w, i, i); // i itself now holds a height: the radius becomes 0
+        } else if (taken == -1) {
+            // Nothing before i: the walk goes on after it, among the points that held a height from
+            // the start.
+            taken = LastTaken(w, sources, i, at + 1, static_cast<Int32>(n), w.radii[i] / 8.0, gathered);
+            if (taken >= 0) {
+                const Point3d& q = w.boundary[static_cast<std::size_t>(taken)];
+                w.radii[i] = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+                p.z = q.z;
+            }
+        }
+        if (taken == -2)
+            walk(i);
+        if (!IsBaseHeight(p.z, w.base))
+            sources.Add(i);
+    }
+}
+
 TerrainShape ShapeTerrainFast(const std::vector<API_Coord>& area, const TerrainModels& models,
                               const PlacementTransform& placement) {
     TerrainWork w = StartWork(area, models, placement);
     InsertOutlinePoints(models, placement, w);
-    CornerHeights(w);
+    CornerHeightsFast(w);
     // From here on the outline's x and y stay as they are; only heights change.
     const BoundaryIndex index(w.boundary);
     std::size_t roadCount = 0, waterCount = 0;

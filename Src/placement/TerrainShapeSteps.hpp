@@ -43,6 +43,11 @@ inline void FillHeightFrom(TerrainWork& w, std::size_t i, std::size_t k) {
     }
 }
 
+// The heights of the outline points in the fast form: a point with no model vertex within 1 takes
+// the base height, then each point at the base height takes the height of the fill from the other
+// points, walked in index order, as the plain form does, without walking them.
+void CornerHeightsFast(TerrainWork& w);
+
 TerrainShape ShapeTerrainPlain(const std::vector<API_Coord>& area, const TerrainModels& models,
                                const PlacementTransform& placement);
 TerrainShape ShapeTerrainFast(const std::vector<API_Coord>& area, const TerrainModels& models,

@@ -3,15 +3,20 @@
 #include "IO/File.hpp"
 #include "shell/Report.hpp"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-constexpr USize kBlockSize = 256; // the file is read in blocks of this size
+// A read asks for what is left of the data length, so that a file comes in one piece, but for at
+// most this much at a time (a data length can be wrong, and a read's count is 32-bit); once the
+// length is reached, for a small block that finds the end.
+constexpr UInt64 kLargestPiece = UInt64(64) << 20;
+constexpr USize kEndBlock = 256;
 
 // Room for the whole file at once, so the vector never holds two copies while it grows. Beyond 4 GiB
-// (more than a reader's 32-bit offsets reach) and when that much cannot be had up front, the blocks
+// (more than a reader's 32-bit offsets reach) and when that much cannot be had up front, the pieces
 // are appended all the same.
 constexpr UInt64 kLargestReservation = UInt64(1) << 32;
 
@@ -22,6 +27,20 @@ void reserve_for(std::vector<UInt8>& bytes, UInt64 length) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
+}
+
+USize piece_size(UInt64 total, UInt64 length) {
+    return total < length ? static_cast<USize>(std::min(length - total, kLargestPiece)) : kEndBlock;
+}
+
+// Reads the next piece straight onto the end of the vector, which keeps the bytes it gave.
+GSErrCode read_piece(IO::File& file, std::vector<UInt8>& bytes, USize count, USize* got) {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + count);
+    const GSErrCode err = file.ReadBin(reinterpret_cast<char*>(bytes.data() + start), count, got);
+    *got = std::min(*got, count);
+    bytes.resize(start + *got);
+    return err;
 }
 
 } // namespace
@@ -40,15 +59,15 @@ GSErrCode load_3ds_file(std::vector<UInt8>& bytes, IO::Location location) {
         return err;
     }
 
-    char block[kBlockSize];
+    reserve_for(bytes, length);
     USize got = 0;
-    err = file.ReadBin(block, kBlockSize, &got);
+    err = read_piece(file, bytes, piece_size(0, length), &got);
     if (err != NoError) {
+        bytes.resize(bytes.size() - got);
         ReportMessage("3ds (%s) file pre-read error: %d, read: %d, totalRead: %lld out of %lld",
                       display.Get(), err, static_cast<int>(got), 0LL, static_cast<long long>(length));
         return err;
     }
-    reserve_for(bytes, length);
     UInt64 total = got;
     for (;;) {
         if (got == 0) {
@@ -59,12 +78,12 @@ GSErrCode load_3ds_file(std::vector<UInt8>& bytes, IO::Location location) {
                           static_cast<long long>(total), static_cast<long long>(length));
             return FileEndedEarly3ds;
         }
-        bytes.insert(bytes.end(), block, block + got);
-        err = file.ReadBin(block, kBlockSize, &got);
+        err = read_piece(file, bytes, piece_size(total, length), &got);
         total += got;
         // An error of a later read is ignored once the total has reached the data length.
         if (total == length || err == NoError)
             continue;
+        bytes.resize(bytes.size() - got); // the bytes of the failing read are not kept
         ReportMessage("3ds (%s) file read error: %d, read: %d, totalRead: %lld out of %lld", display.Get(),
                       err, static_cast<int>(got), static_cast<long long>(total),
                       static_cast<long long>(length));

@@ -1,5 +1,5 @@
-// Reads one whole file into a byte vector in 256-byte blocks, reporting its own failures through the
-// host's report call. Serves the 3DS models and also loads the DXF drawing.
+// Reads one whole file into a byte vector, in one read where the data length is right, reporting its own
+// failures through the host's report call. Serves the 3DS models and also loads the DXF drawing.
 #pragma once
 
 #include "IO/Location.hpp"

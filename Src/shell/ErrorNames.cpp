@@ -1,4 +1,4 @@
-#include "ErrorNames.hpp"
+#include "shell/ErrorNames.hpp"
 
 #include "GS/Memory.hpp"
 #include "GSUtils/Beep.hpp"

@@ -1,4 +1,4 @@
-#include "FileChoosers.hpp"
+#include "shell/FileChoosers.hpp"
 
 #include "DG/FileDialog.hpp"
 

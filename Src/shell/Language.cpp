@@ -1,4 +1,4 @@
-#include "Language.hpp"
+#include "shell/Language.hpp"
 
 #include "API/Client.hpp"
 

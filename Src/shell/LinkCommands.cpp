@@ -1,11 +1,11 @@
-#include "LinkCommands.hpp"
+#include "shell/LinkCommands.hpp"
 
-#include "CommandSet.hpp"
-#include "ErrorNames.hpp"
-#include "HostHeapObject.hpp"
-#include "Language.hpp"
-#include "Report.hpp"
-#include "ShellCommands.hpp"
+#include "shell/CommandSet.hpp"
+#include "shell/ErrorNames.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/Language.hpp"
+#include "shell/Report.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DG/DG.hpp"
-#include "UrlIni.hpp"
+#include "shell/UrlIni.hpp"
 
 constexpr Int16 kHelpDialogId = 32503;
 constexpr Int16 kAboutDialogId = 32504;

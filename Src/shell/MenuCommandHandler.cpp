@@ -1,9 +1,9 @@
-#include "MenuCommandHandler.hpp"
+#include "shell/MenuCommandHandler.hpp"
 
-#include "ConsoleScope.hpp"
 #include "GS/Memory.hpp"
 #include "IO/Folder.hpp"
-#include "Report.hpp"
+#include "shell/ConsoleScope.hpp"
+#include "shell/Report.hpp"
 
 #include <exception>
 #include <new>

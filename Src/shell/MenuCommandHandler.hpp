@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/ShellRecords.hpp"
-#include "CommandSet.hpp"
+#include "shell/CommandSet.hpp"
 
 #include <functional>
 

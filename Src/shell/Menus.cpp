@@ -1,9 +1,9 @@
-#include "Menus.hpp"
+#include "shell/Menus.hpp"
 
 #include "API/Client.hpp"
-#include "ConsoleScope.hpp"
-#include "Language.hpp"
-#include "MenuCommandHandler.hpp"
+#include "shell/ConsoleScope.hpp"
+#include "shell/Language.hpp"
+#include "shell/MenuCommandHandler.hpp"
 
 GSErrCode MenusInstall() {
     Utf8ConsoleScope console;

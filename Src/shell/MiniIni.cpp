@@ -1,8 +1,8 @@
-#include "MiniIni.hpp"
+#include "shell/MiniIni.hpp"
 
 #include "API/Client.hpp"
-#include "ErrorNames.hpp"
 #include "IO/Folder.hpp"
+#include "shell/ErrorNames.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "TerrainImportIni.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 #include "IO/Folder.hpp"
 

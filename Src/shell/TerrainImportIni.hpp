@@ -3,7 +3,7 @@
 // "Tibrova" of the common documents folder replaces it when present and is the one written.
 #pragma once
 
-#include "MiniIni.hpp"
+#include "shell/MiniIni.hpp"
 
 #include <cstddef>
 

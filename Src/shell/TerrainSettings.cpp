@@ -1,11 +1,11 @@
-#include "TerrainSettings.hpp"
+#include "shell/TerrainSettings.hpp"
 
-#include "CommandSet.hpp"
-#include "FileChoosers.hpp"
-#include "HostHeapObject.hpp"
-#include "Language.hpp"
-#include "Report.hpp"
-#include "TerrainSettingsItems.hpp"
+#include "shell/CommandSet.hpp"
+#include "shell/FileChoosers.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/Language.hpp"
+#include "shell/Report.hpp"
+#include "shell/TerrainSettingsItems.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "DG/DG.hpp"
-#include "TerrainImportIni.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 constexpr Int16 kTerrainSettingsDialogId = 32502;
 

@@ -1,4 +1,4 @@
-#include "TerrainSettingsItems.hpp"
+#include "shell/TerrainSettingsItems.hpp"
 
 #include "API/DialogClient.hpp"
 #include "DG/DG.hpp"

@@ -3,7 +3,7 @@
 // Rows c = 0 to 6 are the import categories, then the 2D base map.
 #pragma once
 
-#include "TerrainImportIni.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 namespace CategoryItems {
 

@@ -1,4 +1,4 @@
-#include "UrlIni.hpp"
+#include "shell/UrlIni.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 // to the add-on for one command.
 #pragma once
 
-#include "MiniIni.hpp"
-#include "TerrainImportIni.hpp"
+#include "shell/MiniIni.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 constexpr UInt32 kUrlIniEntryCount = 40;
 constexpr UInt32 kUrlValueSize = 1793;

@@ -1,7 +1,6 @@
 // The Import command in the test process: the shell's host module answers the add-on, a small
 // dialog manager plays the user, and the placement and the geographic location are recorders,
 // so that what the command hands over (items, order, attribute sets, package files) is seen.
-#include "CommandSet.hpp"
 #include "FakeListDialogs.hpp"
 #include "Hostsim.hpp"
 #include "IO/Folder.hpp"
@@ -10,6 +9,7 @@
 #include "ShellModule.hpp"
 #include "import/GeoLocation.hpp"
 #include "placement/Placement.hpp"
+#include "shell/CommandSet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +212,47 @@ TEST_F(Command, HandsTheTickedCategoriesInOrderWithTheirAttributeSetsAndThePacka
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(handed.placed[i].set[k], sets[i][k]) << "item " << i << " value " << k;
     EXPECT_EQ(handed.geo, (std::vector<std::string>{base + "Lokalt nullpunkt.txt"}));
+}
+
+// The ticks of the Import Map are the include boxes of Project Import Settings, the drawing's too
+// (the settings tick everything).
+TEST_F(Command, TheImportMapTicksAreTheSettingsIncludeBoxes) {
+    Make({"P/3D-modell/3ds/Terreng.3ds", "P/3D-modell/3ds/Veg.3ds", "P/3D-modell/Basiskart/Alle data.dxf"});
+    const struct {
+        const char* what;
+        Int16 untick; // a field of the Import Map's row, 0 for none
+        Int32 terrain, roads, drawing;
+    } cases[] = {
+        {"all ticked", 0, 1, 1, 1},
+        {"the drawing unticked", 9, 1, 1, 0},
+        {"the roads unticked", 4, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<Int32> shown;
+        dialogs.user = [&c, &shown](Int16 id, const ScriptedDialogs::Send& send) {
+            if (id == 32501) {
+                ScriptedDialogs::ClickRow(send, 1, c.untick != 0 ? c.untick : 1);
+                send(DG_MSG_CLICK, 1, 0);
+            } else if (id == 32508) {
+                shown = {DGGetItemValLong(id, 25), DGGetItemValLong(id, 27), DGGetItemValLong(id, 107)};
+                send(DG_MSG_CLICK, 2, 0);
+            }
+        };
+        Run();
+        EXPECT_EQ(shown, (std::vector<Int32>{c.terrain, c.roads, c.drawing})) << c.what;
+    }
+}
+
+TEST_F(Command, AProjectWhoseFoldersAreEmptyIsTold) {
+    fs::create_directories(imports / "P" / "3D-modell" / "3ds");
+    fs::create_directories(imports / "P" / "3D-modell" / "Basiskart");
+    ChooseFirst();
+    Run();
+    EXPECT_EQ(dialogs.opened, (std::vector<Int16>{32501}));
+    EXPECT_TRUE(handed.origin.empty());
+    EXPECT_EQ(host.Reports(),
+              (std::vector<std::string>{
+                  "The project \"P\" holds no models and no base map: nothing was imported."}));
 }
 
 TEST_F(Command, EndsBeforeThePlacementWhenNothingIsChosenOrTheUserStops) {

@@ -179,11 +179,13 @@ TEST_P(ImportRoad, UnpacksAPackageListsItTicksAndHandsItOver) {
     EXPECT_TRUE(Has(dialog, std::string("close ") + (nor ? "32528" : "32508") + " by item 1")) << r.log;
     EXPECT_TRUE(fs::exists(s.Imports() / "Oslo/3D-modell/3ds/Vann.3ds"));
     EXPECT_FALSE(fs::exists(s.Imports() / ".tibrova-unpacking"));
-    // A picture of every step: both opened dialogs, the list with its icons, the tip.
+    // A picture of every step: both opened dialogs, the list with its icons, the tip; none cuts
+    // a text.
     std::set<std::string> drawn;
     std::string listPicture;
     for (const auto& e : fs::directory_iterator(pictures)) {
         drawn.insert(e.path().filename().string().substr(4));
+        EXPECT_EQ(TestSupport::ReadFile(e.path().string()).find("text-cut"), std::string::npos) << e.path();
         if (e.path().filename().string().substr(4) == map + "-click-14-1-7.svg")
             listPicture = TestSupport::ReadFile(e.path().string());
     }
@@ -205,6 +207,26 @@ TEST(ImportCommand, CancelLeavesEverythingAsItWas) {
     EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
     EXPECT_EQ(Tree(s.Imports()), before);
     EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+}
+
+// Project Import Settings cancelled: nothing is placed, and the host still writes the plan of the
+// project after the command, empty as the project is.
+TEST(ImportCommand, CancelledImportSettingsPlaceNothingAndTheEmptyPlanIsWritten) {
+    Session s;
+    s.Write("Oslo.zip", Package({"Terreng.3ds", "Veg.3ds"}));
+    const fs::path plan = s.Home() / "plan";
+    fs::create_directories(plan);
+    const auto r = s.Run("dialog 32501\nclick 15\nchooser file {home}/Oslo.zip\n"
+                         "dialog 32501\nclick 14 1 1\nclick 1\n"
+                         "dialog 32508\nclick 2\n",
+                         {"--set", "plan.picture=" + plan.string()});
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+    const std::string svg = TestSupport::ReadFile((plan / "plan.svg").string());
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u) << svg;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << svg;
+    for (const char* shape : {"<polygon", "<polyline", "<circle", "<text"})
+        EXPECT_EQ(svg.find(shape), std::string::npos) << shape;
 }
 
 TEST(ImportCommand, DeletesTheMarkedProjectsAndCountsTheOneThatIsLocked) {
@@ -245,6 +267,37 @@ TEST(ImportCommand, DeletesTheMarkedProjectsAndCountsTheOneThatIsLocked) {
     EXPECT_FALSE(fs::exists(s.Imports() / "D"));
 }
 
+// Every sub-folder is listed, but only a package or an empty folder is deleted; the user's own
+// folder is kept and counted as a failure.
+TEST(ImportCommand, DeletesOnlyPackagesAndEmptyFoldersAndCountsTheOthers) {
+    Session s;
+    s.Project("A", {"3ds/Terreng.3ds"});
+    s.Write("Documents/Tibrova/Notes/notes.txt", "mine");
+    fs::create_directories(s.Imports() / "Empty");
+    const auto r = s.Run("dialog 32501\n"
+                         "expect 14 rows 3\n"
+                         "expect 14 row 3 field 1 text \"Notes\"\n"
+                         "click 14 1 10\n"
+                         "click 14 2 10\n"
+                         "click 14 3 10\n"
+                         "click 16\n"
+                         "dialog 32505\n"
+                         "click 1\n"
+                         "dialog 32506\n"
+                         "expect 3 text \"1\"\n"
+                         "click 1\n"
+                         "dialog 32501\n"
+                         "expect 14 rows 1\n"
+                         "click 2\n",
+                         {"--set", "dialog-pictures=" + (s.Home() / "pictures").string()});
+    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+    EXPECT_EQ(Tree(s.Imports()), (std::set<std::string>{"Notes", "Notes/notes.txt"}));
+    // Neither question nor count cuts a text.
+    for (const auto& e : fs::directory_iterator(s.Home() / "pictures"))
+        EXPECT_EQ(TestSupport::ReadFile(e.path().string()).find("text-cut"), std::string::npos) << e.path();
+    EXPECT_EQ(TestSupport::ReadFile((s.Imports() / "Notes/notes.txt").string()), "mine");
+}
+
 TEST(ImportCommand, ALinkInTheImportFolderIsNeverFollowedWhenDeleting) {
     Session s;
     s.Project("A", {"3ds/Terreng.3ds"});
@@ -268,24 +321,94 @@ TEST(ImportCommand, ALinkInTheImportFolderIsNeverFollowedWhenDeleting) {
     EXPECT_EQ(TestSupport::ReadFile((s.Home() / "outside/keep.txt").string()), "keep");
 }
 
+// A text as the script quotes it.
+std::string Quoted(const std::string& text) {
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+struct RefusedName {
+    const char* zip;    // below the home's "zips" folder
+    const char* shown;  // the name as the dialog shows it
+    const char* reason; // English, or Norwegian for a Norwegian session
+};
+
+// A taken name keeps the Import Error dialog's own text; a name that cannot be a folder gets a
+// text that names it and says why, in the user's language. Nothing is unpacked either way.
 TEST(ImportCommand, RefusesNamesThatAreTakenOrUnusableBeforeUnpacking) {
-    Session s;
-    s.Project("Oslo", {"3ds/Terreng.3ds"});
-    s.Write("Oslo.zip", Package({"Veg.3ds"}));
-    s.Write("oslo/CON.zip", Package({"Veg.3ds"}));
-    s.Write("oslo/.zip", Package({"Veg.3ds"}));
-    s.Write("Documents/Tibrova/Bergen", "a file, no project");
-    s.Write("Bergen.zip", Package({"Veg.3ds"}));
-    std::string script;
-    for (const char* zip : {"Oslo.zip", "oslo/CON.zip", "oslo/.zip", "Bergen.zip"})
-        script += std::string("dialog 32501/32521\nclick 15\nchooser file {home}/") + zip +
-                  "\ndialog 32509/32529\nexpect 2 enabled\nclick 1\n";
-    script += "dialog 32501\nexpect 14 rows 1\nclick 2\n";
-    const auto r = s.Run(script);
-    EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
-    EXPECT_EQ(Tree(s.Imports()),
-              (std::set<std::string>{"Bergen", "Oslo", "Oslo/3D-modell", "Oslo/3D-modell/3ds",
-                                     "Oslo/3D-modell/3ds/Terreng.3ds"}));
+    const std::string device =
+        "Windows keeps it for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9), also with an extension.";
+    const std::vector<RefusedName> english = {
+        {"CON.zip", "CON", device.c_str()},
+        {"aux.zip", "aux", device.c_str()},
+        {"lpt1.zip", "lpt1", device.c_str()},
+        {"nul.txt.zip", "nul.txt", device.c_str()},
+        {"COM\xC2\xB9.zip", "COM\xC2\xB9", device.c_str()},
+        {"trailing .zip", "trailing ", "Windows drops a point or a blank at the end of a name."},
+        {"a\\b.zip", "a\\b", "it holds a folder separator (/ or \\)."},
+        {"..zip", ".", "\".\" and \"..\" stand for folders that exist."},
+        {".tibrova-unpacking.zip", ".tibrova-unpacking",
+         "the add-on unpacks every archive into a folder of that name first."},
+        {".zip", "", "it is empty."},
+    };
+    const std::vector<RefusedName> norwegian = {
+        {"CON.zip", "CON",
+         "Windows bruker det for en enhet (CON, PRN, AUX, NUL, COM1-9, LPT1-9), også med filendelse."},
+        {"trailing .zip", "trailing ",
+         "Windows fjerner et punktum eller et mellomrom på slutten av et navn."},
+    };
+    const std::string taken =
+        " This import process already failed. The Tibrova add-on did not import the project because its "
+        "name already exists. If you wish to import a project with this name, please delete it from the "
+        "imported projects first.";
+    for (const bool nor : {false, true}) {
+        SCOPED_TRACE(nor ? "NOR" : "ENG");
+        Session s(27, nor ? "NOR" : "ENG");
+        s.Project("Oslo", {"3ds/Terreng.3ds"});
+        s.Write("Oslo.zip", Package({"Veg.3ds"}));
+        s.Write("Documents/Tibrova/Bergen", "a file, no project");
+        s.Write("Bergen.zip", Package({"Veg.3ds"}));
+        std::string script;
+        const auto refuse = [&](const std::string& zip, const std::string& text) {
+            script += "dialog 32501/32521\nclick 15\nchooser file " + Quoted("{home}/" + zip) +
+                      "\ndialog 32509/32529\nexpect 2 enabled\n";
+            if (!text.empty())
+                script += "expect 2 text " + Quoted(text) + "\n";
+            script += "click 1\n";
+        };
+        refuse("Oslo.zip", nor ? "" : taken);
+        for (const auto& n : nor ? norwegian : english) {
+            s.Write(std::string("zips/") + n.zip, Package({"Veg.3ds"}));
+            const std::string sentence = nor ? "Tibrova-tillegget importerte ikke prosjektet: navnet \"" +
+                                                   std::string(n.shown) +
+                                                   "\" kan ikke brukes som mappenavn, fordi "
+                                             : "The Tibrova add-on did not import the project: its name \"" +
+                                                   std::string(n.shown) + "\" cannot name a folder, because ";
+            refuse(std::string("zips/") + n.zip, sentence + n.reason);
+        }
+        refuse("Bergen.zip", nor ? "" : taken);
+        script += "dialog 32501/32521\nexpect 14 rows 1\nclick 2\n";
+        const fs::path pictures = s.Home() / "pictures";
+        const auto r = s.Run(script, {"--set", "dialog-pictures=" + pictures.string()});
+        EXPECT_TRUE(Has(r.Channel("dialog"), "script errors 0")) << r.log;
+        // Each text fits the dialog whole.
+        int errors = 0;
+        for (const auto& e : fs::directory_iterator(pictures)) {
+            const std::string name = e.path().filename().string();
+            errors += name.find(nor ? "-32529-open" : "-32509-open") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(TestSupport::ReadFile(e.path().string()).find("text-cut"), std::string::npos) << name;
+        }
+        EXPECT_EQ(errors, static_cast<int>((nor ? norwegian : english).size()) + 2);
+        EXPECT_EQ(Tree(s.Imports()),
+                  (std::set<std::string>{"Bergen", "Oslo", "Oslo/3D-modell", "Oslo/3D-modell/3ds",
+                                         "Oslo/3D-modell/3ds/Terreng.3ds"}));
+        EXPECT_TRUE(r.Channel("report").empty()) << r.log;
+    }
 }
 
 TEST(ImportCommand, RefusesCraftedArchivesWholeAndWritesNothingOutsideTheImportFolder) {
@@ -296,6 +419,8 @@ TEST(ImportCommand, RefusesCraftedArchivesWholeAndWritesNothingOutsideTheImportF
         {ZipTest::File("C:\\Windows\\escaped.txt")},
         {ZipTest::File("\\\\server\\share\\escaped.txt")},
         {ZipTest::Link("3D-modell", "../.."), ZipTest::File("3D-modell/escaped.txt")},
+        {ZipTest::File("3D-modell/Area.json"), ZipTest::File("3D-modell/area.json")},
+        {ZipTest::Declared("3D-modell/3ds/Terreng.3ds", 1042000, 1ll << 30)},
     };
     std::string script;
     for (std::size_t i = 0; i < archives.size(); ++i) {
@@ -311,12 +436,21 @@ TEST(ImportCommand, RefusesCraftedArchivesWholeAndWritesNothingOutsideTheImportF
     const auto reports = r.Channel("report");
     ASSERT_EQ(reports.size(), archives.size() + 1) << r.log;
     for (std::size_t i = 0; i < archives.size(); ++i) {
-        const std::string head = "Error point: TIBROVA / MenuImportMap() / unpack / exit status -1: " +
-                                 (s.Home() / ("evil" + std::to_string(i) + ".zip")).string() +
-                                 ": refused whole: it holds ";
+        const std::string head =
+            "Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: " +
+            (s.Home() / ("evil" + std::to_string(i) + ".zip")).string() + ": refused whole: it holds ";
         EXPECT_EQ(reports[i].rfind(head, 0), 0u) << reports[i];
     }
-    EXPECT_NE(reports.back().find("not a ZIP archive"), std::string::npos) << reports.back();
+    EXPECT_NE(reports[5].find("two entries whose names differ only in case, \"3D-modell/Area.json\" and "
+                              "\"3D-modell/area.json\""),
+              std::string::npos)
+        << reports[5];
+    EXPECT_NE(reports[6].find("more than 200 times its packed size, \"3D-modell/3ds/Terreng.3ds\""),
+              std::string::npos)
+        << reports[6];
+    EXPECT_EQ(reports.back(), "Error point: TIBROVA / MenuImportMap() / unpack / refused before unpacking: " +
+                                  (s.Home() / "broken.zip").string() +
+                                  ": no end of the central directory: not a ZIP archive");
     EXPECT_TRUE(Tree(s.Imports()).empty());
     EXPECT_FALSE(fs::exists("/tmp/tibrova-e2e-absolute.txt"));
     EXPECT_EQ(Outside(s.Home()), before);
@@ -344,10 +478,11 @@ TEST(ImportCommand, ATruncatedArchiveThatTheToolRefusesLeavesNoHalfProject) {
     const auto reports = r.Channel("report");
     ASSERT_EQ(reports.size(), 1u) << r.log;
     EXPECT_EQ(reports[0].rfind("Error point: TIBROVA / MenuImportMap() / unpack / exit status 1: " +
-                                   (s.Home() / "Half.zip").string(),
+                                   (s.Home() / "Half.zip").string() + ": the archive tool failed: ",
                                0),
               0u)
         << reports[0];
+    EXPECT_NE(reports[0].find("3D-modell/3ds/Veg.3ds"), std::string::npos) << reports[0];
     EXPECT_TRUE(Tree(s.Imports()).empty());
 }
 

@@ -1,10 +1,10 @@
 // A folder tree of unpacked projects and the settings that point at it.
 #pragma once
 
-#include "HostHeapObject.hpp"
 #include "Hostsim.hpp"
-#include "TerrainImportIni.hpp"
 #include "import/ImportFolderScan.hpp"
+#include "shell/HostHeapObject.hpp"
+#include "shell/TerrainImportIni.hpp"
 
 #include <filesystem>
 #include <string>

@@ -151,42 +151,67 @@ TEST(ProjectName, IsTheArchiveNameUpToItsLastDot) {
         EXPECT_EQ(ProjectNameOfArchive(GS::UniString::FromUtf8(archive)).ToUtf8(), project) << archive;
 }
 
-TEST(ProjectName, RefusesNamesThatCannotBeOneSafeFolderName) {
-    const std::pair<std::string, bool> cases[] = {
-        {"Oslo", true},
-        {"Oslo $x; [1] (2) 'q'", true},
-        {"\xC3\x98stfold", true},
-        {"CONSOLE", true},
-        {"COM10", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"a/b", false},
-        {"a\\b", false},
-        {"Oslo.", false},
-        {"Oslo ", false},
-        {"CON", false},
-        {"con", false},
-        {"Nul.txt", false},
-        {"COM1", false},
-        {"lpt9.tar", false},
-        {"AUX ", false},
-        {"a\tb", false},
-        {std::string("a\0b", 3), false},
-        {".tibrova-unpacking", false},
+TEST(ProjectName, RefusesNamesThatCannotBeOneSafeFolderNameWithTheirReason) {
+    using F = ProjectNameFault;
+    const std::pair<std::string, ProjectNameFault> cases[] = {
+        {"Oslo", F::None},
+        {"Oslo $x; [1] (2) 'q'", F::None},
+        {"\xC3\x98stfold", F::None},
+        {"CONSOLE", F::None},
+        {"COM10", F::None},
+        {"COM\xE2\x81\xB4", F::None}, // only the superscripts one to three name devices
+        {"", F::Empty},
+        {".", F::DotName},
+        {"..", F::DotName},
+        {"a/b", F::Separator},
+        {"a\\b", F::Separator},
+        {"Oslo.", F::TrailingPointOrBlank},
+        {"Oslo ", F::TrailingPointOrBlank},
+        {"trailing ", F::TrailingPointOrBlank},
+        {"CON", F::DeviceName},
+        {"con", F::DeviceName},
+        {"aux", F::DeviceName},
+        {"lpt1", F::DeviceName},
+        {"Nul.txt", F::DeviceName},
+        {"COM1", F::DeviceName},
+        {"lpt9.tar", F::DeviceName},
+        {"AUX ", F::TrailingPointOrBlank},
+        {"AUX .txt", F::DeviceName},
+        {"COM\xC2\xB9", F::DeviceName},
+        {"com\xC2\xB2", F::DeviceName},
+        {"COM\xC2\xB3.zip", F::DeviceName},
+        {"LPT\xC2\xB9", F::DeviceName},
+        {"lpt\xC2\xB3", F::DeviceName},
+        {"a\tb", F::ControlCharacter},
+        {"a\x7F", F::ControlCharacter},
+        {std::string("a\0b", 3), F::ControlCharacter},
+        {".tibrova-unpacking", F::StagingName},
     };
-    for (const auto& [name, usable] : cases)
-        EXPECT_EQ(IsUsableProjectName(GS::UniString::FromUtf8(name)), usable) << name;
+    for (const auto& [name, fault] : cases) {
+        const GS::UniString text = GS::UniString::FromUtf8(name);
+        EXPECT_EQ(ProjectNameFaultOf(text), fault) << name;
+        EXPECT_EQ(IsUsableProjectName(text), fault == F::None) << name;
+    }
 }
 
-TEST(ProjectName, OnlyARealSubFolderIsDeletable) {
+// Only a package ("3D-modell" at its top) or an empty folder is deleted; the user's own folders,
+// files and links stay.
+TEST(ProjectName, OnlyAPackageOrAnEmptyFolderIsDeletable) {
     ImportFolder f;
-    f.Make({"P/x", "file"});
-    std::filesystem::create_symlink(f.dir.Path(), f.imports / "link");
+    f.Make({"P/3D-modell/3ds/Terreng.3ds", "Bare/3D-modell/", "Empty/", "Notes/notes.txt", "Mine/sub/",
+            "Deeper/sub/3D-modell/", "Named/3D-modell", "file"});
+    namespace fs = std::filesystem;
+    fs::create_symlink(f.dir.Path(), f.imports / "link");
+    fs::create_directories(f.imports / "Linked");
+    fs::create_symlink(f.imports / "P/3D-modell", f.imports / "Linked/3D-modell");
+    fs::create_directories(f.imports / "Dangling");
+    fs::create_symlink(f.imports / "gone", f.imports / "Dangling/gone");
     const IO::Location imports(GS::UniString::FromUtf8(f.imports.string()));
-    const std::pair<const char*, bool> cases[] = {{"P", true},        {"link", false}, {"file", false},
-                                                  {"missing", false}, {"", false},     {".", false},
-                                                  {"..", false},      {"P/x", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"P", true},         {"Bare", true},    {"Empty", true},  {"Notes", false},
+        {"Mine", false},     {"Deeper", false}, {"Named", false}, {"Linked", false},
+        {"Dangling", false}, {"link", false},   {"file", false},  {"missing", false},
+        {"", false},         {".", false},      {"..", false},    {"P/3D-modell", false}};
     for (const auto& [name, deletable] : cases)
         EXPECT_EQ(IsDeletableProject(imports, GS::UniString::FromUtf8(name)), deletable) << name;
 }

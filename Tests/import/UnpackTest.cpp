@@ -2,15 +2,16 @@
 // archive tool into a staging folder of the import folder.
 #include "Hostsim.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellCommands.hpp"
-#include "UnpackArchive.hpp"
-#include "ZipDirectory.hpp"
 #include "ZipWriter.hpp"
+#include "import/UnpackArchive.hpp"
+#include "import/ZipDirectory.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -77,9 +78,18 @@ TEST(ZipDirectory, RefusesUnsafeEntryNamesAndKinds) {
         {ZipTest::File(""), "without a name"},
         {ZipTest::File(std::string("a\0b", 3)), "control"},
         {ZipTest::File("a\nb"), "control"},
+        {ZipTest::File("a\x1F"
+                       "b"),
+         "control"},                // the last control character
+        {ZipTest::File("a b"), ""}, // the first that is none
+        {ZipTest::File("a\x7F"), "control"},
+        {ZipTest::File("\xC3\x98rland \x80\xFF.3ds"), ""},
         {ZipTest::Link("3D-modell/link", "/etc"), "link"},
         {{"fifo", "", 0x031E, 0010644u << 16}, "neither a file nor a folder"},
         {{"win-link", "", 0x0014, 0x400}, "link"},
+        {{"mac-link", "", 0x1314, 0120777u << 16}, "link"}, // made on macOS (system 19)
+        {{"mac-fifo", "", 0x1314, 0010644u << 16}, "neither a file nor a folder"},
+        {{"mac-file", "x", 0x1314, 0100644u << 16}, ""},
         {{"dos-file", "x", 0x0014, 0x20}, ""},
     };
     for (const auto& c : cases) {
@@ -90,6 +100,55 @@ TEST(ZipDirectory, RefusesUnsafeEntryNamesAndKinds) {
         else
             EXPECT_NE(refusal.find(c.refusal), std::string::npos)
                 << PrintableZipName(c.entry.name) << ": " << refusal;
+    }
+}
+
+TEST(ZipDirectory, PrintsNamesWithEveryByteBeyondPrintableAsciiEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"3D-modell/Area.json", "3D-modell/Area.json"},
+        {"a\x1F\x7F\x80\xFF", "a\\x1F\\x7F\\x80\\xFF"},
+        {"\xC3\x98rland", "\\xC3\\x98rland"},
+        {std::string("\0", 1), "\\x00"},
+        {std::string(300, 'n'), std::string(200, 'n') + "..."},
+    };
+    for (const auto& [name, printed] : cases)
+        EXPECT_EQ(PrintableZipName(name), printed);
+}
+
+TEST(ZipDirectory, RefusesTwinNamesAndNamesEqualButForCase) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* refusal; // part of the reason, empty when every entry has a path of its own
+        std::size_t first, second;
+    };
+    const Case cases[] = {
+        {{"3D-modell/", "3D-modell/Area.json", "3D-modell/3ds/Terreng.3ds"}, "", 0, 0},
+        {{"3D-modell/Area.json", "3D-modell/3ds/", "3D-modell/Area.json"}, "of one name", 0, 2},
+        {{"3ds/Terreng.3ds", "3ds/Veg.3ds", "3ds/Terreng.3ds"}, "of one name", 0, 2},
+        {{"a/", "a"}, "of one name", 0, 1},
+        {{"3ds/Terreng.3ds", "3ds/TERRENG.3ds"}, "only in case", 0, 1},
+        {{"3ds/Terreng.3ds", "3DS/Terreng.3ds"}, "only in case", 0, 1},
+        {{"3D-modell/Area.json", "3D-modell/area.json"}, "only in case", 0, 1},
+        {{"3ds/", "x", "3DS/Veg.3ds"}, "only in case", 0, 2}, // one folder on a file system that ignores case
+        {{"\xC3\x98rland.txt", "\xC3\xB8rland.txt"}, "only in case", 0, 1}, // Ø and ø
+        {{"\xC3\xBF", "\xC5\xB8"}, "only in case", 0, 1},                   // ÿ and Ÿ
+        {{"\xC3\xB7", "\xC3\x97"}, "", 0, 0},                               // ÷ and × are no pair
+        {{"a/b", "a/c", "b/a"}, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<ZipEntryInfo> entries;
+        for (const auto& n : c.names)
+            entries.push_back(ZipEntryInfo{n});
+        std::size_t first = 99, second = 99;
+        const std::string refusal = ZipTwinRefusal(entries, &first, &second);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "") << PrintableZipName(c.names.back());
+            continue;
+        }
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos)
+            << PrintableZipName(c.names.back()) << ": " << refusal;
+        EXPECT_EQ(first, c.first) << refusal;
+        EXPECT_EQ(second, c.second) << refusal;
     }
 }
 
@@ -128,6 +187,55 @@ TEST(ZipDirectory, RefusesWhatIsNotOneWholeArchive) {
         ReadEntries(good.substr(0, n), &ok, &failure);
         EXPECT_FALSE(ok) << n;
     }
+}
+
+TEST(ZipDirectory, RefusesDeclaredSizesBeyondTheBoundsOfAMapPackage) {
+    constexpr std::uint64_t GiB = 1ull << 30, MiB = 1ull << 20;
+    const auto sized = [](const char* name, std::uint64_t packed, std::uint64_t unpacked) {
+        ZipEntryInfo e;
+        e.name = name;
+        e.compressedSize = packed;
+        e.uncompressedSize = unpacked;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZipEntryInfo> entries;
+        const char* refusal; // part of the reason, empty when within bounds
+        std::size_t at;      // the entry named
+    };
+    const Case cases[] = {
+        {"a real package", {sized("a", 25 * MiB, 68 * MiB), sized("b", 1, 0)}, "", 2},
+        {"one file of the largest size, 200:1", {sized("a", GiB / 200 + 1, GiB)}, "", 1},
+        {"one file beyond it", {sized("ok", 1, 1), sized("big", GiB, GiB + 1)}, "one file may have", 1},
+        {"more than 200:1", {sized("zeros", 2 * MiB / 200 - 1, 2 * MiB)}, "200 times its packed size", 0},
+        {"a small file compresses as well as it does", {sized("blank", 1, MiB)}, "", 1},
+        {"a file just above that may not", {sized("blank", 1, MiB + 1)}, "200 times", 0},
+        {"nothing packed into something", {sized("empty", 0, 2 * MiB)}, "200 times", 0},
+        {"four of the largest files", std::vector<ZipEntryInfo>(4, sized("f", GiB, GiB)), "", 4},
+        {"five of them", std::vector<ZipEntryInfo>(5, sized("f", GiB, GiB)), "in all", 4},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 99;
+        const std::string refusal = ZipSizeRefusal(c.entries, &at);
+        if (*c.refusal == '\0')
+            EXPECT_EQ(refusal, "") << c.what;
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.what << ": " << refusal;
+        EXPECT_EQ(at, c.at) << c.what;
+    }
+    // The directory's sizes as read, the wide ones of a ZIP64 field among them.
+    bool ok = false;
+    std::string failure;
+    const auto entries = ReadEntries(ZipTest::Write({ZipTest::Declared("plain", 1000, 300000),
+                                                     ZipTest::Declared("wide", 7, 5 * GiB, true)}),
+                                     &ok, &failure);
+    ASSERT_TRUE(ok) << failure;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].compressedSize, 1000u);
+    EXPECT_EQ(entries[0].uncompressedSize, 300000u);
+    EXPECT_EQ(entries[1].compressedSize, 7u);
+    EXPECT_EQ(entries[1].uncompressedSize, 5 * GiB);
 }
 
 class Unpack : public ::testing::Test {
@@ -227,6 +335,7 @@ TEST_F(Unpack, RefusesUnsafeArchivesWholeAndLeavesNothingAnywhere) {
         const fs::path zip = Zip("evil" + std::to_string(++n) + ".zip", ZipTest::Write(entries));
         const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("evil"));
         EXPECT_EQ(outcome.status, -1) << n;
+        EXPECT_EQ(outcome.stop, UnpackStop::refused) << n;
         EXPECT_NE(outcome.reason.ToUtf8().find("refused whole"), std::string::npos)
             << outcome.reason.ToUtf8();
         ExpectNothingElse({});
@@ -240,6 +349,91 @@ TEST_F(Unpack, RefusesUnsafeArchivesWholeAndLeavesNothingAnywhere) {
     ExpectNothingElse({});
 }
 
+TEST_F(Unpack, ADeflateBombIsRefusedBeforeAnythingIsWritten) {
+    // 1 GiB of zeros as the terrain, deflated to about 1 MB: beyond 200:1.
+    std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds"});
+    entries.push_back(ZipTest::Declared("3D-modell/3ds/Terreng.3ds", 1042000, 1ll << 30));
+    const fs::path zip = Zip("Bomb.zip", ZipTest::Write(entries));
+    bool ran = false;
+    const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&, const IO::Location&) {
+        ran = true;
+        return ToolRun{};
+    };
+    const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Bomb"), runTool);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(
+        outcome.reason.ToUtf8(),
+        "refused whole: it holds an entry that unpacks to 1073741824 bytes from 1042000 bytes, more than "
+        "200 times its packed size, \"3D-modell/3ds/Terreng.3ds\"");
+    ExpectNothingElse({});
+}
+
+// A directory that declares less than the archive holds: the unpacked tree is measured again.
+TEST_F(Unpack, AnUnpackedTreeBeyondTheBoundsIsNotPutInPlace) {
+    const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
+    constexpr std::uintmax_t GiB = 1ull << 30;
+    struct Case {
+        std::vector<std::uintmax_t> sizes; // of the files the tool writes (sparse, so nothing is written)
+        const char* beyond;                // the file named, nullptr when the tree is put in place
+    };
+    const Case cases[] = {
+        {{GiB + 1}, "3D-modell/f0"},
+        {{GiB, GiB, GiB, GiB, 1}, "3D-modell/f4"},
+        {{GiB, GiB, GiB, GiB}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&,
+                                             const IO::Location& staging) {
+            const fs::path folder = fs::path(staging.ToDisplayText().ToUtf8()) / "3D-modell";
+            fs::create_directories(folder);
+            for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+                TestSupport::WriteFile((folder / ("f" + std::to_string(i))).string(), "");
+                fs::resize_file(folder / ("f" + std::to_string(i)), c.sizes[i]);
+            }
+            return ToolRun{};
+        };
+        const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
+        if (c.beyond == nullptr) {
+            EXPECT_EQ(outcome.status, 0) << outcome.reason.ToUtf8();
+            ExpectNothingElse({"Oslo"});
+            fs::remove_all(imports / "Oslo");
+            continue;
+        }
+        EXPECT_EQ(outcome.status, -1);
+        EXPECT_EQ(outcome.reason.ToUtf8(), std::string("refused whole: it unpacks to more than its directory "
+                                                       "declares and a map package may hold, at \"") +
+                                               c.beyond + "\"");
+        ExpectNothingElse({});
+    }
+}
+
+// A second, bad copy after the good one would replace it; on a file system that ignores case,
+// names equal but for case would overwrite each other.
+TEST_F(Unpack, TwinEntriesAreRefusedWholeNamingBoth) {
+    struct Case {
+        ZipTest::Entry twin;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {ZipTest::File("3D-modell/Area.json", "garbage"),
+         "refused whole: it holds two entries of one name, \"3D-modell/Area.json\" and "
+         "\"3D-modell/Area.json\""},
+        {ZipTest::File("3D-modell/3DS/Veg.3ds", std::string(100, '\0')),
+         "refused whole: it holds two entries whose names differ only in case, \"3D-modell/3ds/\" and "
+         "\"3D-modell/3DS/Veg.3ds\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds"});
+        entries.push_back(c.twin);
+        const fs::path zip = Zip("Twins.zip", ZipTest::Write(entries));
+        const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Twins"));
+        EXPECT_EQ(outcome.status, -1);
+        EXPECT_EQ(outcome.reason.ToUtf8(), c.reason);
+        ExpectNothingElse({});
+    }
+}
+
 TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     std::string bytes = ZipTest::Write(ZipTest::Package({"Terreng.3ds", "Bygning.3ds"}));
     // The second model's data no longer matches its checksum: the tool stops with a failure.
@@ -249,6 +443,11 @@ TEST_F(Unpack, AFailingToolLeavesNoPartialProject) {
     const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Broken"));
     EXPECT_NE(outcome.status, 0);
     EXPECT_GT(outcome.status, 0) << "the tool's own status";
+    EXPECT_EQ(outcome.stop, UnpackStop::tool);
+    // The tool's own message names the entry it failed on.
+    EXPECT_EQ(outcome.reason.ToUtf8().rfind("the archive tool failed: ", 0), 0u) << outcome.reason.ToUtf8();
+    EXPECT_NE(outcome.reason.ToUtf8().find("3D-modell/3ds/Bygning.3ds"), std::string::npos)
+        << outcome.reason.ToUtf8();
     ExpectNothingElse({});
 }
 
@@ -261,16 +460,23 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
         const char* script; // nullptr: the tool does not exist
         int status;
         const char* reason;
+        UnpackStop stop = UnpackStop::tool;
     };
     const Case cases[] = {
         {"missing", nullptr, 127, "the archive tool failed"},
+        {"a failure with its own message",
+         "echo 'bsdtar: 3D-modell/x: Pathname cannot be converted' >&2; echo >&2; echo '  second  ' >&2; "
+         "echo third "
+         ">&2; echo fourth >&2; exit 1",
+         1, "the archive tool failed: bsdtar: 3D-modell/x: Pathname cannot be converted / second / third"},
         {"half written, then a failure",
          "mkdir -p \"$2/3D-modell/3ds\" && echo x > \"$2/3D-modell/3ds/Veg.3ds\"; exit 3", 3,
          "the archive tool failed"},
         {"killed", "mkdir -p \"$2/3D-modell\"; kill -9 $$", 128 + 9, "the archive tool failed"},
         {"a link made by the tool itself", "mkdir -p \"$2/3D-modell\" && ln -s / \"$2/3D-modell/root\"", -1,
-         "refused whole: it holds a link, \"3D-modell/root\""},
-        {"the staging folder taken away", "rmdir \"$2\"", -1, "the unpacked archive cannot be checked"},
+         "refused whole: it holds a link, \"3D-modell/root\"", UnpackStop::other},
+        {"the staging folder taken away", "rmdir \"$2\"", -1, "the unpacked archive cannot be checked",
+         UnpackStop::other},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -288,11 +494,12 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
                 arguments.Push(U(tool.string()));
             arguments.Push(archive.ToDisplayText());
             arguments.Push(staging.ToDisplayText());
-            return RunShellCommand(U(c.script != nullptr ? "/bin/sh" : tool.string()), arguments);
+            return RunToolCommand(U(c.script != nullptr ? "/bin/sh" : tool.string()), arguments);
         };
         const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), runTool);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.reason.ToUtf8(), c.reason);
+        EXPECT_EQ(outcome.stop, c.stop);
         EXPECT_EQ(seen, (std::vector<std::string>{zip.string(), (imports / ".tibrova-unpacking").string()}));
         ExpectNothingElse({});
     }
@@ -303,11 +510,30 @@ TEST_F(Unpack, AMissingOrFailingToolGivesItsStatusAndLeavesNothing) {
         for (const char* a : {"-c", "mkdir -p \"$0/3D-modell/3ds\" && echo m > \"$0/3D-modell/3ds/Veg.3ds\""})
             arguments.Push(U(a));
         arguments.Push(staging.ToDisplayText());
-        return RunShellCommand(U("/bin/sh"), arguments);
+        return RunToolCommand(U("/bin/sh"), arguments);
     };
     ASSERT_EQ(UnpackArchiveWith(Loc(zip), Loc(imports), U("Oslo"), copyTool).status, 0);
     EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
     ExpectNothingElse({"Oslo"});
+}
+
+TEST(UnpackToolMessage, TheFirstLinesOfStandardErrorCutToOneReportLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\n \n\t\n", ""},
+        {"one\r\n", "one"},
+        {"one\ntwo\nthree\nfour\n", "one / two / three"},
+        {"\n\n  one  \n\ntwo", "one / two"},
+        {"bad \x01 byte \xFF and \xC3\xB8 kept, \xC3 cut",
+         "bad \\x01 byte \\xFF and \xC3\xB8 kept, \\xC3 cut"},
+        {"overlong \xC0\xAF and surrogate \xED\xA0\x80", "overlong \\xC0\\xAF and surrogate \\xED\\xA0\\x80"},
+        {std::string(400, 'x'), std::string(kToolMessageBytes, 'x') + "..."},
+        // A character is never cut in two.
+        {std::string(kToolMessageBytes - 1, 'x') + "\xC3\xB8",
+         std::string(kToolMessageBytes - 1, 'x') + "..."},
+    };
+    for (const auto& [head, message] : cases)
+        EXPECT_EQ(ToolMessage(head), message) << PrintableZipName(head);
 }
 
 TEST_F(Unpack, FailuresOfTheFileLibraryLeaveNothingBehind) {
@@ -336,12 +562,47 @@ TEST_F(Unpack, FailuresOfTheFileLibraryLeaveNothingBehind) {
     }
 }
 
-TEST_F(Unpack, ALeftoverStagingFolderIsReplaced) {
-    fs::create_directories(imports / ".tibrova-unpacking/old");
+// Whatever an interrupted unpack (or anything else) left at the staging name is removed; a link
+// is removed itself, never what it points to.
+TEST_F(Unpack, WhatStandsAtTheStagingNameIsReplaced) {
+    const fs::path staging = imports / ".tibrova-unpacking";
+    const fs::path target = dir.Path() / "target";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a folder", [&] { fs::create_directories(staging / "old"); }},
+        {"a file", [&] { TestSupport::WriteFile(staging.string(), "old"); }},
+        {"a dangling link", [&] { fs::create_symlink("missing", staging); }},
+        {"a link to a folder", [&] { fs::create_directory_symlink(target, staging); }},
+        {"a link to a file", [&] { fs::create_symlink(root / "keep.txt", staging); }},
+    };
     const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
-    ASSERT_EQ(UnpackArchive(Loc(zip), Loc(imports), U("Oslo")).status, 0);
-    EXPECT_FALSE(fs::exists(imports / "Oslo/old"));
-    ExpectNothingElse({"Oslo"});
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        fs::create_directories(target / "old");
+        make();
+        const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Oslo"));
+        ASSERT_EQ(outcome.status, 0) << outcome.reason.ToUtf8();
+        EXPECT_TRUE(fs::exists(imports / "Oslo/3D-modell/3ds/Veg.3ds"));
+        EXPECT_FALSE(fs::exists(imports / "Oslo/old"));
+        EXPECT_TRUE(fs::exists(target / "old"));
+        ExpectNothingElse({"Oslo"});
+        EXPECT_EQ(TestSupport::ReadFile((root / "keep.txt").string()), "keep");
+        fs::remove_all(imports / "Oslo");
+    }
+}
+
+TEST_F(Unpack, WhatCannotBeRemovedFromTheStagingNameStopsTheUnpack) {
+    fs::create_directories(imports / ".tibrova-unpacking/old");
+    PlatformControl::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(PlatformControl::ParseFault("Folder::Delete#.tibrova-unpacking=0x81010302", &rule, &error))
+        << error;
+    PlatformControl::AddFault(rule);
+    const fs::path zip = Zip("Oslo.zip", ZipTest::Write(ZipTest::Package({"Veg.3ds"})));
+    const UnpackOutcome outcome = UnpackArchive(Loc(zip), Loc(imports), U("Oslo"));
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(outcome.reason.ToUtf8(),
+              "the staging folder cannot be made: what stands at its name cannot be removed");
+    EXPECT_FALSE(fs::exists(imports / "Oslo"));
 }
 
 TEST(UnpackTree, FindsALinkAnywhereBelowTheFolder) {
@@ -356,6 +617,20 @@ TEST(UnpackTree, FindsALinkAnywhereBelowTheFolder) {
     fs::remove(dir.Path() / "a/b/c/etc");
     fs::create_symlink("missing", dir.Path() / "a/dangling");
     EXPECT_EQ(FindLinkBelow(Loc(dir.Path()), &failed).ToUtf8(), "a/dangling");
+}
+
+TEST(UnpackTree, WalksFoldersAsDeepAsTheLimitAndNoDeeper) {
+    for (const int depth : {kMaxUnpackedDepth, kMaxUnpackedDepth + 1}) {
+        TempDir dir;
+        fs::path deepest = dir.Path();
+        for (int i = 0; i < depth; ++i)
+            deepest /= "d";
+        fs::create_directories(deepest);
+        TestSupport::WriteFile((deepest / "file").string(), "x");
+        const UnpackedTree tree = CheckUnpackedTree(Loc(dir.Path()));
+        EXPECT_EQ(tree.failed, depth > kMaxUnpackedDepth) << depth;
+        EXPECT_EQ(tree.bytes, depth > kMaxUnpackedDepth ? 0u : 1u) << depth;
+    }
 }
 
 TEST(UnpackCommand, EachPlatformFormHandsThePathsOverAsValues) {

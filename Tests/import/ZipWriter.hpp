@@ -13,7 +13,22 @@ struct Entry {
     std::string data;
     std::uint16_t madeBy = 0x031E;                     // Unix, version 3.0
     std::uint32_t externalAttributes = 0100644u << 16; // a plain file
+    // The sizes the central directory declares where they are not the data's own (-1), and
+    // whether it gives them in a ZIP64 field.
+    std::int64_t declaredPacked = -1;
+    std::int64_t declaredUnpacked = -1;
+    bool wideSizes = false;
 };
+
+// A file whose directory entry declares other sizes than its data has.
+inline Entry Declared(const std::string& name, std::int64_t packed, std::int64_t unpacked,
+                      bool wide = false) {
+    Entry e{name, "x"};
+    e.declaredPacked = packed;
+    e.declaredUnpacked = unpacked;
+    e.wideSizes = wide;
+    return e;
+}
 
 inline Entry File(const std::string& name, const std::string& data = "x") {
     return {name, data};
@@ -42,6 +57,10 @@ inline void Put16(std::string& out, std::uint32_t v) {
 inline void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
+}
+inline void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
 }
 
 // The archive's bytes; `countInEnd` overrides the entry count of the end record (-1: the true one).
@@ -74,16 +93,24 @@ inline std::string Write(const std::vector<Entry>& entries, int countInEnd = -1)
         Put16(directory, 0);
         Put16(directory, 0x21);
         Put32(directory, crc);
-        Put32(directory, size);
-        Put32(directory, size);
+        const auto packed = static_cast<std::uint64_t>(e.declaredPacked >= 0 ? e.declaredPacked : size);
+        const auto unpacked = static_cast<std::uint64_t>(e.declaredUnpacked >= 0 ? e.declaredUnpacked : size);
+        Put32(directory, e.wideSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(packed));
+        Put32(directory, e.wideSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(unpacked));
         Put16(directory, static_cast<std::uint32_t>(e.name.size()));
-        Put16(directory, 0);
+        Put16(directory, e.wideSizes ? 20 : 0);
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0);
         Put32(directory, e.externalAttributes);
         Put32(directory, offset);
         directory += e.name;
+        if (e.wideSizes) {
+            Put16(directory, 0x0001);
+            Put16(directory, 16);
+            Put64(directory, unpacked);
+            Put64(directory, packed);
+        }
     }
     const auto directoryOffset = static_cast<std::uint32_t>(out.size());
     out += directory;

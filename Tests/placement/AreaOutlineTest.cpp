@@ -1,9 +1,13 @@
+#include "placement/AreaOutlineCheck.hpp"
 #include "placement/PlacementOrigin.hpp"
+
+#include "PlatformControl/Control.hpp"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,7 +87,78 @@ TEST(AreaOutline, ReadsTheFileWhole) {
     GS::Array<API_Coord> none;
     ReadAreaPolygon(none, IO::Location());
     EXPECT_TRUE(none.IsEmpty());
+
+    // A read that gives fewer bytes than the file holds, without an error: what was read is no
+    // outline, even when it would parse (here the whole file is not JSON, its first part is).
+    const std::string first = R"({"coordinates":[[[0,0],[9,0],[9,9]]]})";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << first << R"( {"coordinates":[[[1,1]]]})";
+    }
+    PlatformControl::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(PlatformControl::ParseFault("File::ReadBin#Area.json=0," + std::to_string(first.size()),
+                                            &rule, &error))
+        << error;
+    PlatformControl::AddFault(rule);
+    GS::Array<API_Coord> shortRead;
+    ReadAreaPolygon(shortRead, IO::Location(GS::UniString::FromUtf8(path.string())));
+    PlatformControl::ClearFaults();
+    EXPECT_TRUE(shortRead.IsEmpty()) << PointsOf(shortRead).size();
     std::filesystem::remove_all(dir);
+}
+
+TEST(AreaOutline, WhatAnOutlineIsFitFor) {
+    const struct {
+        const char* what;
+        Points points;
+        AreaOutlineForm form;
+    } cases[] = {
+        {"a closed square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, AreaOutlineForm::Usable},
+        {"a triangle not closed", {{0, 0}, {10, 0}, {0, 10}}, AreaOutlineForm::Usable},
+        {"a non-convex L",
+         {{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}, {0, 0}},
+         AreaOutlineForm::Usable},
+        {"a point repeated in a row", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 0}}, AreaOutlineForm::Usable},
+        {"empty", {}, AreaOutlineForm::NoArea},
+        {"one point", {{3, 3}}, AreaOutlineForm::NoArea},
+        {"two points", {{0, 0}, {240, 0}}, AreaOutlineForm::NoArea},
+        {"two points closed", {{0, 0}, {240, 0}, {0, 0}}, AreaOutlineForm::NoArea},
+        {"one point three times", {{5, 5}, {5, 5}, {5, 5}}, AreaOutlineForm::NoArea},
+        {"points on one line", {{0, 0}, {10, 10}, {20, 20}, {5, 5}, {0, 0}}, AreaOutlineForm::NoArea},
+        {"a bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, AreaOutlineForm::CrossesItself},
+        {"a bow tie not closed", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, AreaOutlineForm::CrossesItself},
+        {"a figure eight touching at a point",
+         {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}, {0, 0}},
+         AreaOutlineForm::CrossesItself},
+        {"a vertex on another edge",
+         {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}, {0, 0}},
+         AreaOutlineForm::CrossesItself},
+        {"a notch that comes close to an edge",
+         {{0, 0}, {10, 0}, {10, 10}, {5, 1e-6}, {0, 10}, {0, 0}},
+         AreaOutlineForm::Usable},
+        {"a spike that folds back",
+         {{0, 0}, {10, 0}, {15, 0}, {12, 0}, {10, 10}, {0, 10}, {0, 0}},
+         AreaOutlineForm::CrossesItself},
+        {"the closing edge crosses",
+         {{0, 0}, {10, 0}, {10, 10}, {-5, 5}, {5, -5}},
+         AreaOutlineForm::CrossesItself},
+    };
+    for (const auto& c : cases) {
+        GS::Array<API_Coord> outline;
+        for (const auto& [x, y] : c.points)
+            outline.Push(API_Coord{x, y});
+        EXPECT_EQ(CheckAreaOutline(outline), c.form) << c.what;
+    }
+
+    // A dense ring of many points is tested quickly and found whole.
+    GS::Array<API_Coord> ring;
+    const int n = 200000;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2 * 3.141592653589793 * (i % n) / n;
+        ring.Push(API_Coord{1000 * std::cos(a), 1000 * std::sin(a)});
+    }
+    EXPECT_EQ(CheckAreaOutline(ring), AreaOutlineForm::Usable);
 }
 
 } // namespace

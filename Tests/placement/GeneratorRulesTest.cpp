@@ -5,6 +5,7 @@
 #include "ModelHelpers.hpp"
 #include "ShellModule.hpp"
 
+#include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"
 
 #include "API/Codes.hpp"
@@ -38,9 +39,7 @@ private:
     fs::path path_;
 };
 
-struct Item {
-    IO::Location location;
-};
+using Item = import_file_item;
 
 IO::Location Loc(const std::string& path) {
     return IO::Location(GS::UniString::FromUtf8(path));
@@ -68,8 +67,8 @@ struct Scene {
 
 GSErrCode Place(InProcessHost& h, const std::string& terrain, const std::string& road,
                 const std::string& water, const GS::Array<API_Coord>& area = Area) {
-    const Item t{Loc(terrain)}, r{Loc(road)}, w{Loc(water)};
-    MeshGenerationInfoOf<Item> info;
+    const Item t{.location = Loc(terrain)}, r{.location = Loc(road)}, w{.location = Loc(water)};
+    MeshGenerationInfo info;
     info.terrain_item = &t;
     info.road_item = road.empty() ? nullptr : &r;
     info.water_item = water.empty() ? nullptr : &w;

@@ -6,6 +6,7 @@
 #include "ShellModule.hpp"
 #include "Writer3ds.hpp"
 
+#include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"
 
 #include "API/Codes.hpp"
@@ -32,9 +33,7 @@ IO::Location Loc(const std::string& path) {
     return IO::Location(GS::UniString::FromUtf8(path));
 }
 
-struct Item {
-    IO::Location location;
-};
+using Item = import_file_item;
 
 double Hills(double x, double y) {
     return 100.0 + 4.0 * std::sin(x / 9.0) * std::cos(y / 7.0) + 0.02 * x;
@@ -94,7 +93,7 @@ struct Files {
 
 GSErrCode Place(InProcessHost& h, const Item* terrain, const Item* road, const Item* water,
                 const GS::Array<API_Coord>& area) {
-    MeshGenerationInfoOf<Item> info;
+    MeshGenerationInfo info;
     info.terrain_item = terrain;
     info.road_item = road;
     info.water_item = water;
@@ -112,7 +111,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 
 TEST(TerrainGenerator, AreaOfTwoPointsReadsNothing) {
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
-    const Item terrain{Loc("/nonexistent/Terreng.3ds")};
+    const Item terrain{.location = Loc("/nonexistent/Terreng.3ds")};
     EXPECT_EQ(Place(h, &terrain, nullptr, nullptr, {{0, 0}, {1, 1}}), API::APIERR_BADPARS);
     EXPECT_EQ(h.Reports(),
               (std::vector<std::string>{"Could not open building area file, or area file is corrupted, "
@@ -123,7 +122,7 @@ TEST(TerrainGenerator, AreaOfTwoPointsReadsNothing) {
 TEST(TerrainGenerator, MissingRoadFileEndsTheTerrain) {
     Files f;
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
-    const Item terrain{Loc(f.terrain)}, road{Loc(f.folder / "missing.3ds")};
+    const Item terrain{.location = Loc(f.terrain)}, road{.location = Loc(f.folder / "missing.3ds")};
     EXPECT_NE(Place(h, &terrain, &road, nullptr, LOutline()), NoError);
     EXPECT_TRUE(Has(h.Reports(), "Error: 3DS File (" + f.folder / "missing.3ds" + ") not found!"));
     EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
@@ -140,7 +139,7 @@ TEST(TerrainGenerator, DamagedModelIsReportedAndAnswersZero) {
     ASSERT_EQ(bytes.substr(name + 5 + 6, 2), "\x10\x41") << "the vertex chunk follows";
     fs::resize_file(f.water, name + 5 + 6 + 6 + 2 + 5 * 12 + 6);
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
-    const Item terrain{Loc(f.terrain)}, water{Loc(f.water)};
+    const Item terrain{.location = Loc(f.terrain)}, water{.location = Loc(f.water)};
     EXPECT_EQ(Place(h, &terrain, nullptr, &water, LOutline()), NoError);
     EXPECT_TRUE(Has(h.Reports(), "Error while parsing 3DS File (" + f.water + ")!"));
     EXPECT_TRUE(HostSim::MeshesOf(h.Host()).empty());
@@ -154,7 +153,8 @@ TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
     const std::string out = keep != nullptr ? std::string(keep) : scratch / "";
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()},
                     {"mesh.picture=" + out, "mesh.obj=" + out});
-    const Item terrain{Loc(f.terrain)}, road{Loc(f.road)}, water{Loc(f.water)};
+    const Item terrain{.location = Loc(f.terrain)}, road{.location = Loc(f.road)},
+        water{.location = Loc(f.water)};
     ASSERT_EQ(Place(h, &terrain, &road, &water, LOutline()), NoError);
     const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
@@ -181,7 +181,7 @@ TEST(TerrainGenerator, TerrainWithRoadAndLakeBecomesOneMesh) {
 TEST(TerrainGenerator, IrregularOutlineBecomesPieces) {
     Files f;
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
-    const Item terrain{Loc(f.terrain)};
+    const Item terrain{.location = Loc(f.terrain)};
     // A bow tie: its edges cross at (40, 40).
     const GS::Array<API_Coord> bowTie{{10, 10}, {70, 70}, {70, 10}, {10, 70}, {10, 10}};
     ASSERT_EQ(Place(h, &terrain, nullptr, nullptr, bowTie), NoError);
@@ -209,7 +209,7 @@ double ModelHeight(double x, double y) {
 TEST(TerrainGenerator, SurfaceFollowsTheTerrainModel) {
     Files f;
     InProcessHost h({HostSim::ShellModule(), HostSim::ElementModule()});
-    const Item terrain{Loc(f.terrain)};
+    const Item terrain{.location = Loc(f.terrain)};
     ASSERT_EQ(Place(h, &terrain, nullptr, nullptr, LOutline()), NoError);
     const auto meshes = HostSim::MeshesOf(h.Host());
     ASSERT_EQ(meshes.size(), 1u);
@@ -294,8 +294,8 @@ TEST(TerrainGenerator, SurfaceFollowsTheTerrainModel) {
 namespace {
 
 TEST(TerrainGenerator, RequestFromTheDriversEntry) {
-    const Item terrain{Loc("/data/Terreng.3ds")}, water{Loc("/data/Vann.3ds")};
-    MeshGenerationInfoOf<Item> info;
+    const Item terrain{.location = Loc("/data/Terreng.3ds")}, water{.location = Loc("/data/Vann.3ds")};
+    MeshGenerationInfo info;
     info.terrain_item = &terrain;
     info.water_item = &water;
     info.material = 12;

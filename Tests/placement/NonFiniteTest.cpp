@@ -6,6 +6,7 @@
 #include "ModelHelpers.hpp"
 #include "ShellModule.hpp"
 
+#include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"
 #include "placement/TerrainShape.hpp"
 
@@ -105,9 +106,7 @@ private:
     fs::path path_;
 };
 
-struct Item {
-    IO::Location location;
-};
+using Item = import_file_item;
 
 double Slope(double x, double y) {
     return 50.0 + 0.1 * x + 0.05 * y;
@@ -115,8 +114,8 @@ double Slope(double x, double y) {
 
 GSErrCode Place(InProcessHost& h, const std::string& terrainPath, const GS::Array<API_Coord>& area,
                 double x = 0.0, double y = 0.0) {
-    const Item terrain{IO::Location(GS::UniString::FromUtf8(terrainPath))};
-    MeshGenerationInfoOf<Item> info;
+    const Item terrain{.location = IO::Location(GS::UniString::FromUtf8(terrainPath))};
+    MeshGenerationInfo info;
     info.terrain_item = &terrain;
     return h.Undoable([&] { return PlaceTerrainMesh(info, x, y, 0.0, 5, 6, 2, area); });
 }

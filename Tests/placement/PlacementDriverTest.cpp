@@ -11,10 +11,12 @@
 #include "ShellModule.hpp"
 
 #include "placement/Geocoordinate.hpp"
+#include "placement/ObjectPlacement.hpp"
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
 
 #include "API/Codes.hpp"
+#include "API/ElementClient.hpp"
 #include "GS/Memory.hpp"
 #include "PlatformControl/Control.hpp"
 
@@ -48,17 +50,21 @@ IO::Location Loc(const fs::path& p) {
 
 // A package as the Import command finds it: models, drawing, outline, local origin, orthophoto.
 struct Package {
+    std::string name;
     fs::path root;
-    explicit Package(const fs::path& at, bool orthophoto = true) : root(at / "Oslo" / "3D-modell") {
+    std::string photo = "Ortofoto_scale_x1250mm_y2500mm.jpg";
+    explicit Package(const fs::path& at, bool orthophoto = true, std::string project = "Oslo")
+        : name(std::move(project)), root(at / name / "3D-modell") {
         PlacementTest::WritePackageFolder(root, orthophoto);
     }
-    fs::path Model(const char* name) const { return root / "3ds" / name; }
+    fs::path Model(const char* file) const { return root / "3ds" / file; }
+    fs::path Photo() const { return root / "Ortofoto" / photo; }
     ImportPackageLocations Locations(bool withOrthophoto = true) const {
         ImportPackageLocations p;
         p.area_location = Loc(root / "Area.json");
-        if (withOrthophoto && fs::exists(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg"))
-            p.orthophoto_location = Loc(root / "Ortofoto" / "Ortofoto_scale_x1250mm_y2500mm.jpg");
-        p.project_name = GS::UniString("Oslo");
+        if (withOrthophoto && fs::exists(Photo()))
+            p.orthophoto_location = Loc(Photo());
+        p.project_name = GS::UniString::FromUtf8(name);
         p.local_origin_location = Loc(root / "Lokalt nullpunkt.txt");
         return p;
     }
@@ -85,15 +91,29 @@ public:
     nlohmann::json& Area(const std::string& name) { return host_.Host().TheProject().Area(name); }
 
     // Selects the given categories, measures and places them as the Import command does.
+    // Another package beside the first, its orthophoto named `photo` (it covers other ground).
+    const Package& AddPackage(const std::string& name, const std::string& photo, const std::string& bytes) {
+        others_.push_back(std::make_unique<Package>(host_.Home().Path() / "import", true, name));
+        Package& p = *others_.back();
+        fs::remove(p.Photo());
+        p.photo = photo;
+        WriteAll(p.Photo(), bytes);
+        return p;
+    }
+
     GSErrCode Run(const std::vector<import_category>& categories, bool orthophoto = true) {
+        return Run(package_, categories, orthophoto);
+    }
+    GSErrCode Run(const Package& package, const std::vector<import_category>& categories,
+                  bool orthophoto = true) {
         items_.clear();
         for (import_category c : categories) {
             auto item = std::make_unique<import_file_item>();
             item->category = c;
             static const char* const names[] = {"Terreng.3ds",  "Bygning.3ds", "Veg.3ds",       "Gjerder.3ds",
                                                 "Objekter.3ds", "Vann.3ds",    "Vegetasjon.3ds"};
-            item->location = c == kCategoryDrawing2d ? Loc(package_.root / "Basiskart" / "Alle data.dxf")
-                                                     : Loc(package_.Model(names[c]));
+            item->location = c == kCategoryDrawing2d ? Loc(package.root / "Basiskart" / "Alle data.dxf")
+                                                     : Loc(package.Model(names[c]));
             item->pen = 3;
             item->fill_type = 2;
             item->fill_pen = 4;
@@ -106,11 +126,11 @@ public:
         for (auto& i : items_)
             pointers.push_back(i.get());
         const GSErrCode measured = SetPlacementOrigin(pointers.data(), static_cast<UInt32>(pointers.size()),
-                                                      package_.Locations(orthophoto));
+                                                      package.Locations(orthophoto));
         if (measured != NoError)
             return measured;
         return PlaceImportedElements(pointers.data(), static_cast<UInt32>(pointers.size()),
-                                     package_.Locations(orthophoto));
+                                     package.Locations(orthophoto));
     }
 
     std::vector<nlohmann::json> Elements(API::ElementType type) {
@@ -141,6 +161,7 @@ public:
 private:
     TestSupport::InProcessHost host_;
     Package package_;
+    std::vector<std::unique_ptr<Package>> others_;
     std::vector<std::unique_ptr<import_file_item>> items_;
 };
 
@@ -240,6 +261,10 @@ TEST(PlacementDriver, OneImportOfASmallPackage) {
     EXPECT_EQ(meshes[0]["layer"], 2);
     EXPECT_TRUE(im.Host().MemoryProblems().empty());
     EXPECT_EQ(im.Host().Host().Faults(), 0);
+    // The library list is read for the orthophoto and written back as it was, once.
+    const auto& history = im.Doc()["libraries"]["history"];
+    EXPECT_EQ(std::count(history.begin(), history.end(), "set unchanged"), 1) << history.dump();
+    EXPECT_EQ(std::count(history.begin(), history.end(), "set changed"), 0) << history.dump();
 }
 
 TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
@@ -263,15 +288,75 @@ TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
     EXPECT_EQ(im.Elements(API::ElementType::Object).size(), 4u);
 }
 
-TEST(PlacementDriver, ObjectsStandAtTheirOffsetBelowTheCurrentStory) {
-    // Stories -1, 0 and 1; the current one, 1, is at 3.5.
-    Import im({"stories.first=-1", "stories.levels=-3,0,3.5", "stories.current=1"});
-    ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads}), NoError);
-    auto objects = Objects(im);
-    EXPECT_DOUBLE_EQ(objects["Oslo_Bygning"]["object"]["level"].get<double>(), -3.5);
-    EXPECT_DOUBLE_EQ(objects["Oslo_Veg"]["object"]["level"].get<double>(), 0.1 - 3.5);
-    // The geocoordinate stands at the models' lowest z whatever the story.
-    EXPECT_EQ(objects["Tibrova_Geocoordinate"]["object"]["level"], 10.0);
+std::map<std::string, nlohmann::json> MaterialsByName(Import& im) {
+    std::map<std::string, nlohmann::json> out;
+    for (const auto& e : im.Doc()["attributes"]["surfaces"])
+        if (e.contains("texture"))
+            out[e.value("name", std::string())] = e;
+    return out;
+}
+
+// Every terrain shows its own package's orthophoto at its own size; a package imported again finds
+// its material, and the earlier terrains keep theirs.
+TEST(PlacementDriver, EachPackagesTerrainWearsItsOwnOrthophoto) {
+    Import im;
+    const Package& bergen = im.AddPackage("Bergen", "Ortofoto_scale_x240mm_y120mm.jpg", "Bergen picture");
+    const fs::path lib = im.ProjectLibrary() / Lib;
+    const struct {
+        const Package* package;
+        const char* material;
+        fs::path file;
+        double x, y;
+    } runs[] = {
+        {&im.Pkg(), "Tibrova_Ortophoto", lib / "Tibrova_Ortofoto_Oslo.jpg", 1.25, 2.5},
+        {&bergen, "Tibrova_Ortophoto_Bergen", lib / "Tibrova_Ortofoto_Bergen.jpg", 0.24, 0.12},
+        {&im.Pkg(), "Tibrova_Ortophoto", lib / "Tibrova_Ortofoto_Oslo.jpg", 1.25, 2.5},
+        {&bergen, "Tibrova_Ortophoto_Bergen", lib / "Tibrova_Ortofoto_Bergen.jpg", 0.24, 0.12},
+    };
+    std::size_t done = 0;
+    for (const auto& r : runs) {
+        ASSERT_EQ(im.Run(*r.package, {kCategoryTerrain}), NoError) << done;
+        ++done;
+        const auto materials = MaterialsByName(im);
+        EXPECT_EQ(materials.size(), done == 1 ? 1u : 2u) << done; // an import of the same package adds none
+        const auto meshes = im.Elements(API::ElementType::Mesh);
+        ASSERT_EQ(meshes.size(), done);
+        // Every terrain so far, this one and the earlier ones, shows its own package's picture.
+        for (std::size_t i = 0; i < done; ++i) {
+            const auto& want = runs[i];
+            ASSERT_TRUE(materials.count(want.material)) << want.material;
+            const auto& m = materials.at(want.material);
+            EXPECT_EQ(meshes[i]["mesh"]["material"], m["index"]) << i;
+            EXPECT_EQ(m["texture"]["file"], want.file.string()) << i;
+            EXPECT_EQ(m["texture"]["xSize"], want.x) << i;
+            EXPECT_EQ(m["texture"]["ySize"], want.y) << i;
+            EXPECT_EQ(m["texture"]["name"], want.material) << i;
+        }
+    }
+    EXPECT_EQ(ReadAll(lib / "Tibrova_Ortofoto_Bergen.jpg"), "Bergen picture");
+    EXPECT_TRUE(im.Host().Reports().empty()) << im.Host().Reports()[0];
+}
+
+TEST(PlacementDriver, ObjectsAndTheGeocoordinateStandRelativeToTheCurrentStory) {
+    const struct {
+        std::vector<std::string> stories;
+        double level; // of the current story
+    } cases[] = {
+        // Stories -1, 0 and 1; the current one, 1, is at 3.5.
+        {{"stories.first=-1", "stories.levels=-3,0,3.5", "stories.current=1"}, 3.5},
+        {{"stories.first=0", "stories.levels=0,3,6", "stories.current=2"}, 6.0},
+        {{"stories.first=0", "stories.levels=0,3,6", "stories.current=0"}, 0.0},
+    };
+    for (const auto& c : cases) {
+        Import im(c.stories);
+        ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads}), NoError);
+        auto objects = Objects(im);
+        EXPECT_DOUBLE_EQ(objects["Oslo_Bygning"]["object"]["level"].get<double>(), -c.level) << c.level;
+        EXPECT_DOUBLE_EQ(objects["Oslo_Veg"]["object"]["level"].get<double>(), 0.1 - c.level) << c.level;
+        // The geocoordinate stands at the models' lowest z, 10, by the same rule.
+        EXPECT_DOUBLE_EQ(objects["Tibrova_Geocoordinate"]["object"]["level"].get<double>(), 10.0 - c.level)
+            << c.level;
+    }
 }
 
 TEST(PlacementDriver, SelectionsWithoutTerrainAndOfOnlyTheDrawing) {
@@ -497,6 +582,37 @@ TEST(PlacementDriver, TheShippedGeocoordinatePartUsesTheGeoreferencePart) {
     EXPECT_EQ(shown, std::set<std::string>(taken.begin(), taken.end()));
 }
 
+// The host's parameter list as it comes, and the count that it claims beside it.
+Int32 g_claimed = 0;
+Int32 g_records = 0;
+GSErrCode ClaimingParams(API::HostToken, Int32, double* a, double* b, Int32* count, GSHandle* params) {
+    *a = *b = 0.0;
+    *params = BMAllocateHandle(static_cast<GSSize>(g_records * sizeof(API::ParamRecord)), ALLOCATE_CLEAR, 0);
+    *count = g_claimed;
+    return NoError;
+}
+
+// The parameters walked are the records handed over, whatever count the host claims beside them.
+TEST(PlacementDriver, TheParameterCountIsCutToTheRecordsHandedOver) {
+    Import im;
+    im.Host().SetSlot(API::Slot::LibPartGetParams, reinterpret_cast<API::FuncPtr>(&ClaimingParams));
+    const struct {
+        Int32 records, claimed, walked;
+    } cases[] = {{2, 5, 2}, {2, 1, 1}, {3, 3, 3}, {0, 4, 0}, {2, -1, 0}};
+    for (const auto& c : cases) {
+        g_records = c.records;
+        g_claimed = c.claimed;
+        API::ElementRecord element;
+        API::ElementMemo memo;
+        ASSERT_EQ(GetObjectDefaults(element, memo), NoError);
+        Int32 count = -7;
+        EXPECT_EQ(FetchObjectParameters(1, memo, &count), NoError);
+        EXPECT_EQ(count, c.walked) << c.records << " records, " << c.claimed << " claimed";
+        HostApi::DisposeElementMemo(&memo);
+    }
+    EXPECT_TRUE(im.Host().MemoryProblems().empty());
+}
+
 GSErrCode ThrowingCreate(API::HostToken, API::ElementRecord*, API::ElementMemo*) {
     throw std::bad_alloc();
 }
@@ -527,6 +643,56 @@ TEST(PlacementDriver, AStepThatThrowsIsReportedAndTheImportGoesOn) {
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0]["mesh"]["material"], 1); // the mesh's own, never 0
     EXPECT_EQ(Objects(im).size(), 2u);
+}
+
+// An outline that makes no terrain, or one that crosses itself, is told with the file's path, also
+// when the terrain is not ticked and the outline gave only the parts' boxes.
+TEST(PlacementDriver, AnAreaOutlineThatCannotServeIsTold) {
+    const std::string noArea =
+        "Could not open building area file, or area file is corrupted, terrain cannot be generated. (";
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<import_category> categories;
+        std::string report; // followed by the path and ")" or ")..."
+        std::size_t meshes;
+    } cases[] = {
+        {"damaged, no terrain", "{\"coordinates\":", {kCategoryHouses}, noArea, 0},
+        {"damaged", "{\"coordinates\":", {kCategoryTerrain}, noArea, 0},
+        {"two points", R"({"coordinates":[[[0,0],[100,0],[0,0]]]})", {kCategoryTerrain}, noArea, 0},
+        {"two points, no terrain", R"({"coordinates":[[[0,0],[100,0]]]})", {kCategoryHouses}, noArea, 0},
+        {"crossing",
+         R"({"coordinates":[[[0,0],[100,100],[100,0],[0,100],[0,0]]]})",
+         {kCategoryTerrain},
+         "The area outline (",
+         2},
+        // Without the terrain the crossing changes nothing: the boxes need only the extent.
+        {"crossing, no terrain",
+         R"({"coordinates":[[[0,0],[100,100],[100,0],[0,100],[0,0]]]})",
+         {kCategoryHouses},
+         "",
+         0},
+    };
+    for (const auto& c : cases) {
+        Import im;
+        WriteAll(im.Pkg().root / "Area.json", c.text);
+        im.Run(c.categories);
+        const auto& reports = im.Host().Reports();
+        const std::string path = (im.Pkg().root / "Area.json").string();
+        if (c.report.empty()) {
+            EXPECT_TRUE(reports.empty()) << c.what << ": " << reports[0];
+        } else {
+            ASSERT_FALSE(reports.empty()) << c.what;
+            EXPECT_EQ(reports[0].rfind(c.report + path + ")", 0), 0u) << c.what << ": " << reports[0];
+            // The mesh that is not made is told as such; a crossing one is made all the same.
+            const bool terrain = c.categories[0] == kCategoryTerrain;
+            EXPECT_EQ(reports.size(), terrain && c.meshes == 0 ? 2u : 1u) << c.what;
+            if (terrain && c.meshes == 0) {
+                EXPECT_EQ(reports.back(), "Error creating mesh: Terrain") << c.what;
+            }
+        }
+        EXPECT_EQ(im.Elements(API::ElementType::Mesh).size(), c.meshes) << c.what;
+    }
 }
 
 // Each host call the placement makes fails once; the import reports what the Parts report and goes on.
@@ -561,7 +727,14 @@ TEST(PlacementDriver, EveryHostCallMayFail) {
         {"AttrGetByName=0x81060067", "", true},
         {"StoryList=0x81060001", "", true},
         {"LibraryListSet=0x81060001", "", true},
+        // The georeference part's section: the library folder is released on that path too.
+        {"SectionOpen@1=0x81060001", "Error creating section in libpart", true},
         {"UndoableCommand@3=0x81060001", "Error creating mesh: Terrain", false},
+        // The objects' command itself: what it cost, with the error's name.
+        {"UndoableCommand@2=0x81060001",
+         "Error while placing TIBROVA geometries: the command failed with APIERR_GENERAL; objects not "
+         "placed: 1",
+         true},
     };
     for (const auto& c : cases) {
         Import im;

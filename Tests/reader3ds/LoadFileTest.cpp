@@ -56,14 +56,14 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
     EXPECT_TRUE(host_.Reports().empty());
 }
 
-// Empty, short, exact multiples of the 256-byte block and a few bytes beyond them.
+// Empty, short, the sizes around the 256 bytes that a read asks for at the end, and larger.
 INSTANTIATE_TEST_SUITE_P(LoadFile3ds, LoadFileSizes, ::testing::Values(0, 1, 255, 256, 257, 512, 1000, 70000),
                          TestSupport::NameByValue());
 
 struct FaultCase {
     const char* what;
     std::size_t size;
-    PlatformControl::FaultRule rule;
+    std::vector<PlatformControl::FaultRule> rules; // a read that delivers less: bytes set, no code
     GSErrCode result;
     std::size_t kept;   // bytes in the vector afterwards
     const char* report; // with %s for the path; nullptr for no report
@@ -76,7 +76,8 @@ TEST_P(LoadFileFaults, ResultReportAndKeptBytes) {
     const Bytes content = pattern(c.size);
     std::string path;
     const IO::Location location = write(content, &path);
-    PlatformControl::AddFault(c.rule);
+    for (const PlatformControl::FaultRule& rule : c.rules)
+        PlatformControl::AddFault(rule);
     Bytes bytes;
     EXPECT_EQ(load_3ds_file(bytes, location), c.result) << c.what;
     ASSERT_EQ(bytes.size(), c.kept) << c.what;
@@ -97,44 +98,59 @@ INSTANTIATE_TEST_SUITE_P(
     LoadFile3ds, LoadFileFaults,
     ::testing::Values(
         FaultCase{
-            "data length not available", 300, {"File::GetDataLength", "", 0, kCode, -1}, kCode, 0, nullptr},
-        FaultCase{"open fails", 300, {"File::Open", "", 0, kCode, -1}, kCode, 0, "3ds (%s) file error: 4242"},
+            "data length not available", 300, {{"File::GetDataLength", "", 0, kCode, -1}}, kCode, 0, nullptr},
+        FaultCase{
+            "open fails", 300, {{"File::Open", "", 0, kCode, -1}}, kCode, 0, "3ds (%s) file error: 4242"},
         FaultCase{"first read fails",
                   300,
-                  {"File::ReadBin", "", 1, kCode, -1},
+                  {{"File::ReadBin", "", 1, kCode, -1}},
                   kCode,
                   0,
                   "3ds (%s) file pre-read error: 4242, read: 0, totalRead: 0 out of 300"},
         FaultCase{"first read fails although it delivered the whole file",
                   100,
-                  {"File::ReadBin", "", 1, kCode, 100},
+                  {{"File::ReadBin", "", 1, kCode, 100}},
                   kCode,
                   0,
                   "3ds (%s) file pre-read error: 4242, read: 100, totalRead: 0 out of 100"},
         FaultCase{"a later read fails before the end",
                   1000,
-                  {"File::ReadBin", "", 2, kCode, 10},
+                  {{"File::ReadBin", "", 1, NoError, 256}, {"File::ReadBin", "", 2, kCode, 10}},
                   kCode,
                   256,
                   "3ds (%s) file read error: 4242, read: 10, totalRead: 266 out of 1000"},
         FaultCase{"a later read fails once the total reached the length",
                   512,
-                  {"File::ReadBin", "", 2, kCode, 256},
+                  {{"File::ReadBin", "", 1, NoError, 256}, {"File::ReadBin", "", 2, kCode, 256}},
                   NoError,
                   512,
                   nullptr},
         FaultCase{"the read at the end fails without bytes",
                   256,
-                  {"File::ReadBin", "", 2, kCode, 0},
+                  {{"File::ReadBin", "", 2, kCode, 0}},
                   NoError,
                   256,
                   nullptr},
         FaultCase{"a read gives no bytes before the length",
                   1000,
-                  {"File::ReadBin", "", 3, NoError, 0},
+                  {{"File::ReadBin", "", 1, NoError, 256},
+                   {"File::ReadBin", "", 2, NoError, 256},
+                   {"File::ReadBin", "", 3, NoError, 0}},
                   FileEndedEarly3ds,
                   512,
-                  "3ds (%s) file read error totalRead: 512 out of 1000"}),
+                  "3ds (%s) file read error totalRead: 512 out of 1000"},
+        FaultCase{"the whole file comes in one read and the next finds the end",
+                  70000,
+                  {{"File::ReadBin", "", 3, kCode, -1}},
+                  NoError,
+                  70000,
+                  nullptr},
+        FaultCase{"a read that delivers less is followed by one for the rest",
+                  70000,
+                  {{"File::ReadBin", "", 1, NoError, 1000}, {"File::ReadBin", "", 4, kCode, -1}},
+                  NoError,
+                  70000,
+                  nullptr}),
     TestSupport::NameBy<&FaultCase::what>());
 
 TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
@@ -146,13 +162,15 @@ TEST_F(LoadFile3ds, MissingFileGivesTheLengthErrorWithoutReport) {
 }
 
 TEST_F(LoadFile3ds, LengthsBeyondThirtyTwoBitsAreReportedInFull) {
-    // A sparse file of 5 GiB whose second read fails: the 64-bit length reaches the message whole.
+    // A sparse file of 5 GiB whose first read gives 256 bytes and whose second fails: the 64-bit
+    // length reaches the message whole.
     const fs::path path = dir_ / "large.3ds";
     std::ofstream(path, std::ios::binary).write("\x4d\x4d", 2);
     std::error_code ec;
     fs::resize_file(path, (UInt64(5) << 30), ec);
     if (ec)
         GTEST_SKIP() << "no sparse file of 5 GiB here: " << ec.message();
+    PlatformControl::AddFault({"File::ReadBin", "", 1, NoError, 256});
     PlatformControl::AddFault({"File::ReadBin", "", 2, kCode, 10});
     Bytes bytes;
     EXPECT_EQ(load_3ds_file(bytes, IO::Location(GS::UniString(path.string().c_str()))), kCode);

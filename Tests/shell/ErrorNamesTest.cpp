@@ -1,4 +1,4 @@
-#include "ErrorNames.hpp"
+#include "shell/ErrorNames.hpp"
 
 #include "PlatformControl/Control.hpp"
 

@@ -1,4 +1,4 @@
-#include "MenuCommandHandler.hpp"
+#include "shell/MenuCommandHandler.hpp"
 
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"

@@ -1,5 +1,5 @@
-#include "Menus.hpp"
-#include "Language.hpp"
+#include "shell/Menus.hpp"
+#include "shell/Language.hpp"
 
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"

@@ -1,11 +1,11 @@
-#include "MiniIni.hpp"
+#include "shell/MiniIni.hpp"
 
-#include "ErrorNames.hpp"
 #include "Hostsim.hpp"
 #include "IO/Codes.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
 #include "ShellModule.hpp"
+#include "shell/ErrorNames.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
-#include "ShellCommands.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include "Hostsim.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,73 @@ TEST(OpenWithDefaultHandler, AnswersFalseWithoutAHandler) {
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+// Whether a process is gone (or only a zombie waiting for its new parent to reap it).
+bool Gone(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return stat.empty() || close == std::string::npos || stat.compare(close, 4, ") Z ") == 0;
+}
+
+TEST(RunToolCommand, TheToolDiesWithTheProcessThatStartedIt) {
+    TempDir dir;
+    const std::string pidFile = dir / "tool.pid";
+    // A stand-in for the host: a child of this test that starts a long tool and is then killed.
+    const pid_t host = fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        GS::Array<GS::UniString> args;
+        args.Push(GS::UniString("-c"));
+        args.Push(GS::UniString::FromUtf8("echo $$ > '" + pidFile + "'; exec sleep 60"));
+        RunToolCommand(GS::UniString("/bin/sh"), args);
+        _exit(0);
+    }
+    const std::string text = WhenWritten(pidFile);
+    ASSERT_FALSE(text.empty());
+    const pid_t tool = static_cast<pid_t>(std::stol(text));
+    EXPECT_FALSE(Gone(tool));
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = Gone(tool);
+        usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the tool outlived the process that started it";
+    if (!gone)
+        kill(tool, SIGKILL);
+}
+
+TEST(RunToolCommand, GivesTheStatusTheStartOfStandardErrorAndTheAddedEnvironment) {
+    setenv("TIBROVA_TOOL_TEST", "inherited", 1);
+    setenv("TIBROVA_TOOL_KEPT", "kept", 1);
+    struct Case {
+        const char* script;
+        int status;
+        std::string errorHead;
+    };
+    const Case cases[] = {
+        {"echo \"first line\" >&2; echo second >&2; echo out; exit 3", 3, "first line\nsecond\n"},
+        {"printf '%s %s' \"$TIBROVA_TOOL_TEST\" \"$TIBROVA_TOOL_KEPT\" >&2", 0, "added kept"},
+        // More than the head holds: the rest is read (the tool is never blocked) and dropped.
+        {"head -c 100000 /dev/zero | tr '\\0' x >&2; exit 1", 1, std::string(kToolErrorHeadBytes, 'x')},
+        {"kill -9 $$", 128 + 9, ""},
+    };
+    GS::Array<GS::UniString> environment;
+    environment.Push(GS::UniString("TIBROVA_TOOL_TEST=added"));
+    for (const auto& c : cases) {
+        GS::Array<GS::UniString> args;
+        args.Push(GS::UniString("-c"));
+        args.Push(GS::UniString::FromUtf8(c.script));
+        const ToolRun run = RunToolCommand(GS::UniString("sh"), args, environment);
+        EXPECT_EQ(run.status, c.status) << c.script;
+        EXPECT_EQ(run.errorHead, c.errorHead) << c.script;
+    }
+    unsetenv("TIBROVA_TOOL_TEST");
+    unsetenv("TIBROVA_TOOL_KEPT");
+    EXPECT_EQ(RunToolCommand(GS::UniString("/nonexistent/program"), {}).status, 127);
+    EXPECT_EQ(RunToolCommand(GS::UniString("no-such-program-anywhere"), {}).status, 127);
 }
 
 TEST(WindowsCommandLine, QuotesByTheParserRules) {

@@ -1,7 +1,8 @@
 #include "BaseMap.hpp"
 
+#include "DxfPairs.hpp"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -13,23 +14,19 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-struct LayerSpec {
-    const char* name;
-    int colour;
-};
-
 // Layers of the drawing in the LAYER table. "DEFAULT" is the exporter's own layer.
-const LayerSpec layers[] = {{"0", 7},          {"DEFAULT", 7}, {"Bygning", 1},     {"Mønelinje", 9},
-                            {"Veg", 8},        {"Vegnavn", 7}, {"Hoydekurve", 32}, {"Vann", 5},
-                            {"Vegetasjon", 3}, {"Lys", 2},     {"Gjerde", 30},     {"Kum", 6},
-                            {"Stedsnavn", 7}};
+const writers::DxfPairs::Layer layers[] = {
+    {"0", 7},       {"DEFAULT", 7},     {"Bygning", 1},  {"Mønelinje", 9},  {"Veg", 8},
+    {"Vegnavn", 7}, {"Hoydekurve", 32}, {"Vann", 5},     {"Vegetasjon", 3}, {"Lys", 2},
+    {"Gjerde", 30}, {"Kum", 6},         {"Stedsnavn", 7}};
 
 const char* const place_names[] = {"Bjørkelia",    "Kjærnes gård", "Søndre Åsen", "Ørretjern",
                                    "Blåbærhaugen", "Ævestad",      "Tømmerås",    "Fjøsbakken"};
 
-class Dxf {
+// The R12 drawing's entities, each counted as it is written.
+class Dxf : public writers::DxfPairs {
 public:
-    std::string out;
+    Dxf() : DxfPairs(Version::R12) {}
     BaseMapCounts* counts = nullptr;
     std::string block; // the block being written, empty in the entities section
 
@@ -56,35 +53,6 @@ public:
             ++counts->placed["0"][placed];
     }
 
-    void pair(int code, std::string_view value) {
-        code_(code);
-        out.append(value);
-        out.push_back('\n');
-    }
-    void pair(int code, int value) {
-        code_(code);
-        char buf[16];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value);
-        out.append(buf, r.ptr);
-        out.push_back('\n');
-    }
-    void real(int code, double value) {
-        code_(code);
-        char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
-        out.append(buf, r.ptr);
-        out.push_back('\n');
-    }
-    void xyz(int base, double x, double y, double z) {
-        real(base, x);
-        real(base + 10, y);
-        real(base + 20, z);
-    }
-    void entity(std::string_view kind, std::string_view layer) {
-        pair(0, kind);
-        if (!layer.empty())
-            pair(8, layer);
-    }
     void line(std::string_view layer, Point2 a, Point2 b) {
         count(layer, "LINE", "line");
         entity("LINE", layer);
@@ -150,59 +118,21 @@ public:
 
 private:
     std::map<std::string, std::vector<const char*>> block_contents_;
-    void code_(int code) {
-        char buf[8];
-        // Group codes right-aligned in three columns, as R12 writers do.
-        const auto r = std::to_chars(buf, buf + sizeof buf, code);
-        const auto len = static_cast<std::size_t>(r.ptr - buf);
-        out.append(len < 3 ? 3 - len : 0, ' ');
-        out.append(buf, r.ptr);
-        out.push_back('\n');
-    }
 };
 
 void header(Dxf& d, const Scene& s) {
-    d.pair(0, "SECTION");
-    d.pair(2, "HEADER");
-    d.pair(9, "$ACADVER");
-    d.pair(1, "AC1009");
-    d.pair(9, "$INSBASE");
-    d.xyz(10, 0, 0, 0);
-    d.pair(9, "$EXTMIN");
-    d.xyz(10, 0, 0, 0);
-    d.pair(9, "$EXTMAX");
-    d.xyz(10, s.width(), s.depth(), 0);
-    d.pair(0, "ENDSEC");
+    d.begin_header();
+    d.header_point("$INSBASE", 0, 0, 0);
+    d.header_point("$EXTMIN", 0, 0, 0);
+    d.header_point("$EXTMAX", s.width(), s.depth(), 0);
+    d.end_section();
 }
 
 void tables(Dxf& d) {
-    d.pair(0, "SECTION");
-    d.pair(2, "TABLES");
-    d.pair(0, "TABLE");
-    d.pair(2, "LTYPE");
-    d.pair(70, 1);
-    d.pair(0, "LTYPE");
-    d.pair(2, "CONTINUOUS");
-    d.pair(70, 0);
-    d.pair(3, "Solid line");
-    d.pair(72, 65);
-    d.pair(73, 0);
-    d.real(40, 0.0);
-    d.pair(0, "ENDTAB");
-    d.pair(0, "TABLE");
-    d.pair(2, "LAYER");
-    d.pair(70, static_cast<int>(std::size(layers)));
-    for (const LayerSpec& l : layers) {
-        d.pair(0, "LAYER");
-        d.pair(2, l.name);
-        d.pair(70, 0);
-        d.pair(62, l.colour);
-        d.pair(6, "CONTINUOUS");
-    }
-    d.pair(0, "ENDTAB");
-    d.pair(0, "TABLE");
-    d.pair(2, "STYLE");
-    d.pair(70, 1);
+    d.begin_section("TABLES");
+    d.linetype_table();
+    d.layer_table(layers);
+    d.begin_table("STYLE", 1);
     d.pair(0, "STYLE");
     d.pair(2, "STANDARD");
     d.pair(70, 0);
@@ -212,39 +142,28 @@ void tables(Dxf& d) {
     d.pair(71, 0);
     d.real(42, 2.5);
     d.pair(3, "txt");
-    d.pair(0, "ENDTAB");
-    d.pair(0, "ENDSEC");
+    d.end_table();
+    d.end_section();
 }
 
 void blocks(Dxf& d) {
-    d.pair(0, "SECTION");
-    d.pair(2, "BLOCKS");
+    d.begin_section("BLOCKS");
     // A tree: its crown's circle and a cross at the trunk.
-    d.pair(0, "BLOCK");
-    d.pair(8, "0");
-    d.pair(2, "TRE");
-    d.pair(70, 0);
-    d.xyz(10, 0, 0, 0);
+    d.begin_block("TRE");
     d.block = "TRE";
     d.circle("0", {0, 0}, 2.0);
     d.line("0", {-0.5, 0}, {0.5, 0});
     d.line("0", {0, -0.5}, {0, 0.5});
-    d.pair(0, "ENDBLK");
-    d.pair(8, "0");
+    d.end_block();
     // A street lamp: the pole's circle and the arm with its light's arc.
-    d.pair(0, "BLOCK");
-    d.pair(8, "0");
-    d.pair(2, "LYKT");
-    d.pair(70, 0);
-    d.xyz(10, 0, 0, 0);
+    d.begin_block("LYKT");
     d.block = "LYKT";
     d.circle("0", {0, 0}, 0.3);
     d.line("0", {0, 0}, {1.2, 0});
     d.arc("0", {1.2, 0}, 0.4, 270.0, 90.0);
-    d.pair(0, "ENDBLK");
-    d.pair(8, "0");
+    d.end_block();
     d.block.clear();
-    d.pair(0, "ENDSEC");
+    d.end_section();
 }
 
 // Runs of points inside the outline.
@@ -429,8 +348,7 @@ std::vector<std::uint8_t> base_map(const Scene& s, BaseMapCounts* counts) {
     header(d, s);
     tables(d);
     blocks(d);
-    d.pair(0, "SECTION");
-    d.pair(2, "ENTITIES");
+    d.begin_section("ENTITIES");
     for (const Building& b : s.buildings()) {
         d.lwpolyline("Bygning", b.corners(), true);
         const auto c = b.corners();
@@ -471,9 +389,9 @@ std::vector<std::uint8_t> base_map(const Scene& s, BaseMapCounts* counts) {
     d.text("DEFAULT", {2, 2}, 2.0, "Eksportert fra kartløsningen", 0.0);
     // The map's boundary, an entity that names no layer.
     d.lwpolyline("", std::vector<Point2>(s.outline().begin(), s.outline().end() - 1), true);
-    d.pair(0, "ENDSEC");
-    d.pair(0, "EOF");
-    return {d.out.begin(), d.out.end()};
+    d.end_section();
+    d.end_file();
+    return {d.written().begin(), d.written().end()};
 }
 
 } // namespace package

@@ -1,6 +1,6 @@
 #include "Models.hpp"
 
-#include "Writer3ds.hpp"
+#include "ModelWriter.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +16,12 @@ std::vector<std::uint8_t> finish(const std::vector<Material>& materials, const s
                                  ModelStats* stats) {
     if (stats) {
         stats->meshes = meshes.size();
-        Writer3ds::measure(meshes, stats->vertices, stats->faces, stats->box);
+        ModelWriter::measure(meshes, stats->vertices, stats->faces, stats->box);
         stats->materials.clear();
         for (const Material& m : materials)
             stats->materials.push_back(m.name);
     }
-    return Writer3ds::write(materials, meshes);
+    return ModelWriter::write(materials, meshes);
 }
 
 std::string numbered(const char* stem, std::size_t n) {

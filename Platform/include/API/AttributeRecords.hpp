@@ -39,7 +39,8 @@ struct RgbColour {
     double blue;
 };
 
-// The texture of a material; `file` belongs to the caller and is read during the call only.
+// The texture of a material. `file` belongs to the caller: the create call reads the texture's file
+// from it, and the call by name writes the stored file into it when it is not null.
 struct TextureRecord {
     UInt16 status;
     UInt16 reserved0[3];
@@ -47,7 +48,7 @@ struct TextureRecord {
     double ySize;
     double rotation; // radians
     char16_t name[TextureNameUnits];
-    const IO::Location* file;
+    IO::Location* file;
 };
 
 // A material: percentages of its light answers, its colours, the fill of its cut and its texture.
