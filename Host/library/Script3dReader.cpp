@@ -1,6 +1,6 @@
 #include "Script3dReader.hpp"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +11,32 @@ namespace HostSim {
 
 namespace {
 
+// One number as strtod reads it (blanks first, a sign, hexadecimal, overflow to infinity), by the
+// locale-free from_chars where that reads the same and strtod only where it would not.
+double number_at(const char* p, const char** end) {
+    const char* q = p;
+    while (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\v' || *q == '\f')
+        ++q;
+    if (*q != '+') {
+        double value = 0.0;
+        const auto r = std::from_chars(q, q + std::strlen(q), value);
+        if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
+            *end = r.ptr;
+            return value;
+        }
+    }
+    char* stop = nullptr;
+    const double value = std::strtod(p, &stop);
+    *end = stop;
+    return value;
+}
+
 std::vector<double> numbers(const std::string& args) {
     std::vector<double> out;
     const char* p = args.c_str();
     while (*p != '\0') {
-        char* end = nullptr;
-        out.push_back(std::strtod(p, &end));
+        const char* end = nullptr;
+        out.push_back(number_at(p, &end));
         const char* comma = std::strchr(end, ',');
         if (comma == nullptr)
             break;
@@ -27,7 +47,7 @@ std::vector<double> numbers(const std::string& args) {
 
 // Whether a word of a line (between blanks, tabs and commas) reads whole as a number that is
 // not finite ("nan", "-inf", "infinity", "1e999" ...), which no GDL script can hold. Only a word
-// with a letter can: a plain run of digits, signs and points is a finite number or none.
+// with one of a few letters can: a plain run of digits, signs and points is a finite number or none.
 bool holds_non_finite(const std::string& line) {
     const char* p = line.c_str();
     const char* const end = p + line.size();
@@ -36,7 +56,24 @@ bool holds_non_finite(const std::string& line) {
         const char* q = p;
         bool letter = false;
         while (q < end && *q != ' ' && *q != '\t' && *q != ',') {
-            letter = letter || std::isalpha(static_cast<unsigned char>(*q)) != 0;
+            // Only these letters can make a number that is not finite: nan, inf, an exponent
+            // that overflows, hexadecimal.
+            switch (*q) {
+            case 'e':
+            case 'E':
+            case 'n':
+            case 'N':
+            case 'i':
+            case 'I':
+            case 'x':
+            case 'X':
+            case 'p':
+            case 'P':
+                letter = true;
+                break;
+            default:
+                break;
+            }
             ++q;
         }
         if (letter || q - p > 300) {
