@@ -8,7 +8,8 @@
 //    file: unpack and scan, extents, the geocoordinate, the orthophoto and its material, each
 //    library part, the objects, terrain generation with mesh creation, the 2D placement, the
 //    geographic location and saving the project; each step's time split into the add-on's own
-//    time and the time inside the host's slot handlers, and its peak memory; the whole run's peak
+//    time and the time inside the host's slot handlers (saving the project is all the host's), and
+//    its peak memory; the whole run's peak
 //    from the timing file's last line;
 // 3. once, the import as the README runs it, with the plan and scene pictures on: its time and
 //    whole-run peak (unless --no-pictures);
@@ -259,6 +260,10 @@ ImportRun run_import(const std::string& zip, const fs::path& home, bool pictures
         at = before_2d;
     run.ok = run.ok && step("geographic location", "host: menu command") && skip_to("host: project saving") &&
              step("saving the project", "host: project saved");
+    // Saving the project is the host's own work after the command, outside any slot handler.
+    for (ImportStep& st : run.steps)
+        if (st.name == "saving the project")
+            st.host = st.seconds;
     for (const Mark& m : marks) {
         run.peak_kb = std::max(run.peak_kb, m.peak);
         if (m.text.rfind("timing: whole run peak ", 0) == 0) {
