@@ -73,8 +73,12 @@ GSErrCode SectionOpen(const API::SectionHeader* section) {
         return API::APIERR_GENERAL;
     }
     StoredSection opened{section->type, {}, false};
-    if (s.spool == nullptr)
+    if (s.spool == nullptr) {
         s.spool.reset(std::tmpfile());
+        // Lines are short and many: a large buffer keeps the writes to the file few.
+        if (s.spool != nullptr)
+            std::setvbuf(s.spool.get(), nullptr, _IOFBF, std::size_t{1} << 20);
+    }
     if (s.spool != nullptr && std::fseek(s.spool.get(), 0, SEEK_END) == 0) {
         const long end = std::ftell(s.spool.get());
         opened.spooled = end >= 0;
@@ -101,7 +105,13 @@ GSErrCode SectionWrite(Int32 length, const char* text) {
         return NoError;
     }
     const auto n = static_cast<std::size_t>(length);
-    if (n > 0 && std::fwrite(text, 1, n, s.spool.get()) != n) {
+#if defined(__GLIBC__)
+    const std::size_t written =
+        n > 0 ? fwrite_unlocked(text, 1, n, s.spool.get()) : 0; // one thread writes it
+#else
+    const std::size_t written = n > 0 ? std::fwrite(text, 1, n, s.spool.get()) : 0;
+#endif
+    if (written != n) {
         host.Log("library", "section write: the host's spool file cannot be written");
         return API::APIERR_GENERAL;
     }

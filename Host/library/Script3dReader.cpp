@@ -13,13 +13,13 @@ namespace {
 
 // One number as strtod reads it (blanks first, a sign, hexadecimal, overflow to infinity), by the
 // locale-free from_chars where that reads the same and strtod only where it would not.
-double number_at(const char* p, const char** end) {
+double number_at(const char* p, const char* last, const char** end) {
     const char* q = p;
     while (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\v' || *q == '\f')
         ++q;
     if (*q != '+') {
         double value = 0.0;
-        const auto r = std::from_chars(q, q + std::strlen(q), value);
+        const auto r = std::from_chars(q, last, value);
         if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
             *end = r.ptr;
             return value;
@@ -34,10 +34,12 @@ double number_at(const char* p, const char** end) {
 std::vector<double> numbers(const std::string& args) {
     std::vector<double> out;
     const char* p = args.c_str();
+    const char* const last = p + args.size();
     while (*p != '\0') {
         const char* end = nullptr;
-        out.push_back(number_at(p, &end));
-        const char* comma = std::strchr(end, ',');
+        out.push_back(number_at(p, last, &end));
+        const char* comma =
+            static_cast<const char*>(std::memchr(end, ',', static_cast<std::size_t>(last - end)));
         if (comma == nullptr)
             break;
         p = comma + 1;

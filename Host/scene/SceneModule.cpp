@@ -146,6 +146,8 @@ void DrawPlan(Host& host, PlanPicture& plan) {
     for (const auto& entry : elements) {
         if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))
             continue;
+        if (faces >= PlanFaceLimit)
+            break; // no more faces are drawn: the other parts' scripts need no decoding
         const nlohmann::json& o = entry.at("object");
         std::string name;
         const Script3dContent* script = PartScript(host, cache, o.value("libIndex", Int64{0}), &name);
