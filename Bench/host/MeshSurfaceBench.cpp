@@ -2,8 +2,8 @@
 // Writes the OBJ surface of a mesh as the host does after a command (mesh.obj): a square grid of
 // SIZE x SIZE level points (default 250, 790 and 1500) inside an outline of one point per grid
 // step along its border, and reports the time of each size and how it grows against the vertices.
-#include "ElementMesh.hpp"
-#include "MeshFiles.hpp"
+#include "elements/ElementMesh.hpp"
+#include "elements/MeshFiles.hpp"
 
 #include <chrono>
 #include <cmath>

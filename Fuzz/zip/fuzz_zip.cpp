@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a ZIP archive to the central directory reader, then every entry it
-// found to the rule of unsafe entries. The reader must stay within its bytes and its limits.
+// found to the rule of unsafe entries, and the whole directory to the rules of twin names and of
+// declared sizes. The reader must stay within its bytes and its limits.
 #include "import/ZipDirectory.hpp"
 
 #include <cstdlib>
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     // Every name lies in the directory, which lies in the input.
     if (names > size)
+        std::abort();
+    std::size_t first = 0, second = 0, at = 0;
+    if (!ZipTwinRefusal(entries, &first, &second).empty() && (first >= second || second >= entries.size()))
+        std::abort();
+    if (!ZipSizeRefusal(entries, &at).empty() && at >= entries.size())
         std::abort();
     return 0;
 }

@@ -2,8 +2,8 @@
 // with every field), the release of a definitions record and a pen's colour.
 #include "AttributeSlots.hpp"
 
-#include "AttributeTables.hpp"
-#include "Host.hpp"
+#include "AttributesModule.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"

@@ -1,4 +1,4 @@
-#include "AttributeTables.hpp"
+#include "AttributesModule.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "AttributesModule.hpp"
 
 #include "AttributeSlots.hpp"
-#include "AttributeTables.hpp"
-#include "Host.hpp"
+#include "core/Host.hpp"
 
+#include <set>
 #include <string>
 
 namespace HostSim {
@@ -41,6 +41,32 @@ void Show(Host& host, std::FILE* out) {
     std::fprintf(out, "layers:%s\n", layers.c_str());
 }
 
+// The import summary's lines of the materials and layers that the command added, by name, a
+// material with its texture.
+void Summary(Host& host, const nlohmann::json& before, std::FILE* out) {
+    const auto& after = Member(host.TheProject().Doc(), "attributes");
+    for (const char* table : {"surfaces", "layers"}) {
+        std::set<Int64> known;
+        for (const auto& a : Member(Member(before, "attributes"), table))
+            known.insert(MemberOr(a, "index", Int64{0}));
+        std::string names;
+        int n = 0;
+        for (const auto& a : Member(after, table)) {
+            if (known.count(MemberOr(a, "index", Int64{0})))
+                continue;
+            ++n;
+            names += " \"" + MemberOr(a, "name", std::string()) + "\"";
+            const auto& t = Member(a, "texture");
+            if (t.is_object() && !MemberOr(t, "file", std::string()).empty())
+                names += " (texture " + MemberOr(t, "file", std::string()) + ", " +
+                         FixedText(MemberOr(t, "xSize", 0.0)) + " x " + FixedText(MemberOr(t, "ySize", 0.0)) +
+                         " m)";
+        }
+        std::fprintf(out, "%s: %d new%s\n", std::string(table) == "surfaces" ? "materials" : "layers", n,
+                     names.c_str());
+    }
+}
+
 } // namespace
 
 ModuleDef AttributesModule() {
@@ -52,7 +78,16 @@ ModuleDef AttributesModule() {
                MakeSlot(API::Slot::PenGet, &PenGet, "PenGet")};
     m.install = &Install;
     m.show = &Show;
+    m.summary = &Summary;
     return m;
+}
+
+std::optional<std::string> AttributeName(const Project& project, const char* table, Int64 index) {
+    std::optional<std::string> name;
+    for (const auto& a : Member(Member(project.Doc(), "attributes"), table))
+        if (MemberOr(a, "index", Int64{-1}) == index)
+            name = MemberOr(a, "name", std::string());
+    return name;
 }
 
 } // namespace HostSim

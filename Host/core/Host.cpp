@@ -47,8 +47,8 @@ void SlotHandlerEnds() {
         g_host->Clock().LeaveHost();
 }
 
-Host::Host(Options options, std::vector<ModuleDef> modules)
-    : options_(std::move(options)), modules_(std::move(modules)) {
+Host::Host(Options options, std::vector<ModuleDef> modules, std::vector<std::string> summaryOrder)
+    : options_(std::move(options)), modules_(std::move(modules)), summaryOrder_(std::move(summaryOrder)) {
     g_host = this;
 }
 

@@ -1,11 +1,17 @@
 // The simulated host: loads one add-on, hands it the function table, keeps the open project,
 // logs everything it is told and answers as the real host would.
+//
+// The face of core: every module includes "core/Host.hpp" and nothing else of core, and finds
+// here the session, the module record (HostModule.hpp), the project (Project.hpp) and the text
+// and handle helpers (Text.hpp, HandleView.hpp).
 #pragma once
 
 #include "API/ShellRecords.hpp"
+#include "HandleView.hpp"
 #include "HostModule.hpp"
 #include "OutputRedirect.hpp"
 #include "Project.hpp"
+#include "Text.hpp"
 #include "Timing.hpp"
 
 #include <cstdio>
@@ -50,8 +56,10 @@ struct MenuRegistration {
 
 class Host {
 public:
-    // The modules answer in the order given: their slots, installation, hooks and `show`.
-    Host(Options options, std::vector<ModuleDef> modules);
+    // The modules answer in the order given: their slots, installation, hooks and `show`. The
+    // summary of `import` gives the lines of the modules named in `summaryOrder` in that order,
+    // then those of the others in module order.
+    Host(Options options, std::vector<ModuleDef> modules, std::vector<std::string> summaryOrder = {});
     ~Host();
 
     // Runs the whole session of hostsim; returns the exit status.
@@ -145,6 +153,7 @@ private:
     std::vector<MenuRegistration> menus_;
     std::map<Int32, API::MenuHandlerFn> handlers_;
     std::vector<ModuleDef> modules_;
+    std::vector<std::string> summaryOrder_;
     struct CallFail {
         std::string name;
         UInt32 nth;

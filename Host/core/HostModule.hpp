@@ -5,6 +5,8 @@
 
 #include "API/Slots.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -92,6 +94,9 @@ struct ModuleDef {
     void (*beforeRun)(Host& host) = nullptr;            // before a command runs
     void (*afterRun)(Host& host) = nullptr;             // after a command (persist, checks)
     void (*show)(Host& host, std::FILE* out) = nullptr; // its part of `hostsim show`
+    // Its lines of the summary of `hostsim import`: what the command changed in its area, from
+    // `before` (the whole project as it was before the command) to the project as it stands.
+    void (*summary)(Host& host, const nlohmann::json& before, std::FILE* out) = nullptr;
     // What it adds to the plan picture of the whole project (elements' PlanPicture.hpp), after
     // the elements have drawn themselves.
     void (*drawPlan)(Host& host, PlanPicture& plan) = nullptr;

@@ -2,11 +2,10 @@
 #include "Host.hpp"
 #include "Text.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 
 namespace HostSim {
 
@@ -23,53 +22,6 @@ std::string ScriptWord(const std::string& text) {
         out += c;
     }
     return out + "\"";
-}
-
-const nlohmann::json& Sub(const nlohmann::json& j, const char* key) {
-    static const nlohmann::json none;
-    return j.is_object() && j.contains(key) ? j.at(key) : none;
-}
-
-std::size_t Count(const nlohmann::json& j) {
-    return j.is_array() || j.is_object() ? j.size() : 0;
-}
-
-// A member of an object, or `fallback` when there is no such member of that kind.
-template <class T> T Get(const nlohmann::json& j, const char* key, T fallback) {
-    if (!j.is_object() || !j.contains(key))
-        return fallback;
-    try {
-        return j.at(key).get<T>();
-    } catch (const nlohmann::json::exception&) {
-        return fallback;
-    }
-}
-
-const char* KindName(int type) {
-    switch (type) {
-    case 1:
-        return "object";
-    case 2:
-        return "line";
-    case 3:
-        return "polyline";
-    case 4:
-        return "arc";
-    case 5:
-        return "circle";
-    case 6:
-        return "text";
-    case 10:
-        return "mesh";
-    default:
-        return "element";
-    }
-}
-
-std::string Fixed(double v, int digits = 3) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
 }
 
 } // namespace
@@ -147,102 +99,20 @@ int Host::RunImport() {
 }
 
 void Host::PrintImportSummary(const nlohmann::json& before, std::FILE* out) {
-    const nlohmann::json& after = project_.Doc();
     std::fprintf(out, "import: %s (project \"%s\")\n", importZip_.c_str(),
                  ImportProjectName(importZip_).c_str());
-    // Undoable commands of this run, in order.
-    const auto& undo = Sub(after, "undo");
-    const std::size_t undoBefore = Count(Sub(before, "undo"));
-    std::fprintf(out, "undoable commands: %zu\n", Count(undo) - std::min(Count(undo), undoBefore));
-    for (std::size_t i = undoBefore; i < Count(undo); ++i)
-        std::fprintf(out, "  \"%s\" result %d\n", Get(undo[i], "title", std::string()).c_str(),
-                     Get(undo[i], "result", 0));
-    // Elements made: objects by part, meshes, 2D elements by layer and kind.
-    std::map<Int64, std::string> layerNames;
-    for (const auto& l : Sub(Sub(after, "attributes"), "layers"))
-        layerNames[Get(l, "index", Int64{0})] = Get(l, "name", std::string());
-    const auto& elements = Sub(after, "elements");
-    const std::size_t elementsBefore = Count(Sub(before, "elements"));
-    std::map<std::string, std::map<std::string, int>> twoD;
-    int objects = 0, meshes = 0, twoDTotal = 0;
-    std::string objectLines, meshLines;
-    for (std::size_t i = elementsBefore; i < Count(elements); ++i) {
-        const auto& e = elements[i];
-        const int type = Get(e, "type", 0);
-        const std::string layer = layerNames.count(Get(e, "layer", Int64{0}))
-                                      ? layerNames[Get(e, "layer", Int64{0})]
-                                      : "layer " + std::to_string(Get(e, "layer", 0));
-        if (type == 1) {
-            ++objects;
-            const auto& o = Sub(e, "object");
-            objectLines += "  " + Get(e, "part", std::string()) + " level " + Fixed(Get(o, "level", 0.0)) +
-                           " angle " + Fixed(Get(o, "angle", 0.0)) + " layer \"" + layer + "\"\n";
-        } else if (type == 10) {
-            ++meshes;
-            const auto& part = Sub(e, "mesh");
-            const Int64 material = Get(part, "material", Int64{0});
-            std::string materialName;
-            for (const auto& a : Sub(Sub(after, "attributes"), "surfaces"))
-                if (Get(a, "index", Int64{-1}) == material)
-                    materialName = " \"" + Get(a, "name", std::string()) + "\"";
-            meshLines += "  mesh " + std::to_string(Get(e, "serial", 0)) + ": " +
-                         std::to_string(Count(Sub(part, "outline"))) + " outline points, " +
-                         std::to_string(Count(Sub(part, "levelVertices"))) + " level points, material " +
-                         std::to_string(material) + materialName + ", layer \"" + layer + "\"\n";
-        } else {
-            ++twoDTotal;
-            ++twoD[layer][KindName(type)];
-        }
-    }
-    std::fprintf(out, "objects: %d\n%s", objects, objectLines.c_str());
-    std::fprintf(out, "meshes: %d\n%s", meshes, meshLines.c_str());
-    std::fprintf(out, "2D elements: %d\n", twoDTotal);
-    for (const auto& [layer, kinds] : twoD) {
-        std::string list;
-        for (const auto& [kind, n] : kinds)
-            list += " " + kind + " " + std::to_string(n);
-        std::fprintf(out, "  \"%s\":%s\n", layer.c_str(), list.c_str());
-    }
-    // Library parts, materials and layers that are new.
-    std::set<std::string> partsBefore;
-    for (const auto& p : Sub(Sub(before, "libraries"), "parts"))
-        partsBefore.insert(Get(p, "file", std::string()));
-    std::string parts;
-    int partCount = 0;
-    for (const auto& p : Sub(Sub(after, "libraries"), "parts"))
-        if (!partsBefore.count(Get(p, "file", std::string()))) {
-            ++partCount;
-            parts += " \"" + Get(p, "name", std::string()) + "\"";
-        }
-    std::fprintf(out, "library parts: %d%s\n", partCount, parts.c_str());
-    for (const char* table : {"surfaces", "layers"}) {
-        std::set<Int64> known;
-        for (const auto& a : Sub(Sub(before, "attributes"), table))
-            known.insert(Get(a, "index", Int64{0}));
-        std::string names;
-        int n = 0;
-        for (const auto& a : Sub(Sub(after, "attributes"), table)) {
-            if (known.count(Get(a, "index", Int64{0})))
-                continue;
-            ++n;
-            names += " \"" + Get(a, "name", std::string()) + "\"";
-            const auto& t = Sub(a, "texture");
-            if (t.is_object() && !Get(t, "file", std::string()).empty())
-                names += " (texture " + Get(t, "file", std::string()) + ", " + Fixed(Get(t, "xSize", 0.0)) +
-                         " x " + Fixed(Get(t, "ySize", 0.0)) + " m)";
-        }
-        std::fprintf(out, "%s: %d new%s\n", std::string(table) == "surfaces" ? "materials" : "layers", n,
-                     names.c_str());
-    }
-    // The geographic location, as the project keeps it.
-    for (const char* area : {"geo"}) {
-        const auto& g = Sub(after, area);
-        if (g.is_object()) {
-            std::fprintf(out, "geographic location: %s%s\n", g.dump().c_str(),
-                         Sub(before, area) == g ? " (unchanged)" : "");
-            break;
-        }
-    }
+    // Each module tells what the command made in its own area.
+    std::vector<const ModuleDef*> order;
+    for (const std::string& name : summaryOrder_)
+        for (const ModuleDef& m : modules_)
+            if (m.name == name)
+                order.push_back(&m);
+    for (const ModuleDef& m : modules_)
+        if (std::find(summaryOrder_.begin(), summaryOrder_.end(), m.name) == summaryOrder_.end())
+            order.push_back(&m);
+    for (const ModuleDef* m : order)
+        if (m->summary != nullptr)
+            m->summary(*this, before, out);
     std::fprintf(out, "add-on faults: %d\n", faults_);
     if (!picturesDir_.empty()) {
         std::fprintf(out, "pictures:\n");

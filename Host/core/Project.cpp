@@ -53,4 +53,13 @@ bool Project::Save(std::string* error) const {
     return true;
 }
 
+const nlohmann::json& Member(const nlohmann::json& j, const char* key) {
+    static const nlohmann::json none;
+    return j.is_object() && j.contains(key) ? j.at(key) : none;
+}
+
+std::size_t EntryCount(const nlohmann::json& j) {
+    return j.is_array() || j.is_object() ? j.size() : 0;
+}
+
 } // namespace HostSim

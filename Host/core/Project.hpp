@@ -24,4 +24,19 @@ private:
     nlohmann::json doc_ = nlohmann::json::object();
 };
 
+// Reading an area that may hold anything (a project file edited by hand): the member of an
+// object, or null; the number of entries of an array or an object, 0 for anything else; the value
+// of a member, or `fallback` when there is no such member of that kind.
+const nlohmann::json& Member(const nlohmann::json& j, const char* key);
+std::size_t EntryCount(const nlohmann::json& j);
+template <class T> T MemberOr(const nlohmann::json& j, const char* key, T fallback) {
+    if (!j.is_object() || !j.contains(key))
+        return fallback;
+    try {
+        return j.at(key).get<T>();
+    } catch (const nlohmann::json::exception&) {
+        return fallback;
+    }
+}
+
 } // namespace HostSim

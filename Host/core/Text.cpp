@@ -61,4 +61,10 @@ bool IsNumberList(const std::string& text) {
     return true;
 }
 
+std::string FixedText(double value, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, value);
+    return buf;
+}
+
 } // namespace HostSim

@@ -19,6 +19,8 @@ inline std::string Hex(GSErrCode code) {
 std::optional<Int64> ParseInteger(const std::string& text);
 // A whole text as a finite or infinite floating-point number; nothing when anything is left over.
 std::optional<double> ParseNumber(const std::string& text);
+// A number with a fixed count of decimals ("%.3f"), as summaries print lengths and angles.
+std::string FixedText(double value, int digits = 3);
 // The parts of a text between separators; an empty text is one empty part.
 std::vector<std::string> Split(const std::string& text, char separator);
 

@@ -3,11 +3,11 @@
 // the log (channel "dialog") and, when asked, as an SVG picture per step.
 #pragma once
 
-#include "AttributeTables.hpp"
 #include "DialogFont.hpp"
 #include "DialogLayout.hpp"
 #include "DialogScript.hpp"
 #include "PlatformControl/Dialogs.hpp"
+#include "attributes/AttributesModule.hpp"
 
 #include <functional>
 #include <map>

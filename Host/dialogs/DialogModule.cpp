@@ -1,7 +1,7 @@
 #include "DialogModule.hpp"
 
 #include "DialogManager.hpp"
-#include "Host.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 

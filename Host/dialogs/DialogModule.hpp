@@ -4,7 +4,7 @@
 // Settings: --set dialog-pictures=DIR writes an SVG picture of every dialog state into DIR.
 #pragma once
 
-#include "HostModule.hpp"
+#include "core/Host.hpp"
 
 namespace HostSim {
 

@@ -1,9 +1,8 @@
 #include "Element2d.hpp"
 
-#include "AttributeTables.hpp"
-#include "HandleView.hpp"
-#include "Host.hpp"
 #include "PlanPicture.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"

@@ -1,7 +1,7 @@
 #include "ElementMesh.hpp"
 
 #include "GS/Memory.hpp"
-#include "HandleView.hpp"
+#include "core/Host.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,7 @@ bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, M
 nlohmann::json MeshToJson(const MeshData& mesh);
 MeshData MeshFromJson(const nlohmann::json& j);
 void PrintMesh(const MeshData& mesh, std::FILE* out);
+// The surface of a mesh in project heights (story level + base level + the mesh's own heights).
+std::unique_ptr<MeshSurface> SurfaceOf(const MeshData& mesh);
 
 } // namespace HostSim

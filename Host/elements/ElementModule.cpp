@@ -4,19 +4,20 @@
 #include "ElementKinds.hpp"
 #include "ElementMesh.hpp"
 #include "ElementObject.hpp"
-#include "Host.hpp"
 #include "MeshFiles.hpp"
 #include "PlanPicture.hpp"
 #include "PolygonSplit.hpp"
 #include "PolygonTriangulation.hpp"
 #include "StoryList.hpp"
-#include "Text.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 namespace HostSim {
@@ -264,6 +265,53 @@ void Show(Host& h, std::FILE* out) {
     WritePlanPicture(h);
 }
 
+// The import summary's lines of the elements that the command made: objects by part, meshes, and
+// the 2D elements counted by layer and kind.
+void Summary(Host& host, const nlohmann::json& before, std::FILE* out) {
+    const Project& project = host.TheProject();
+    const auto& elements = Member(project.Doc(), "elements");
+    const std::size_t elementsBefore = EntryCount(Member(before, "elements"));
+    std::map<std::string, std::map<std::string, int>> twoD;
+    int objects = 0, meshes = 0, twoDTotal = 0;
+    std::string objectLines, meshLines;
+    for (std::size_t i = elementsBefore; i < EntryCount(elements); ++i) {
+        const auto& e = elements[i];
+        const int type = MemberOr(e, "type", 0);
+        const auto layerName = AttributeName(project, "layers", MemberOr(e, "layer", Int64{0}));
+        const std::string layer = layerName ? *layerName : "layer " + std::to_string(MemberOr(e, "layer", 0));
+        if (type == static_cast<int>(API::ElementType::Object)) {
+            ++objects;
+            const auto& o = Member(e, "object");
+            objectLines += "  " + MemberOr(e, "part", std::string()) + " level " +
+                           FixedText(MemberOr(o, "level", 0.0)) + " angle " +
+                           FixedText(MemberOr(o, "angle", 0.0)) + " layer \"" + layer + "\"\n";
+        } else if (type == static_cast<int>(API::ElementType::Mesh)) {
+            ++meshes;
+            const auto& part = Member(e, "mesh");
+            const Int64 material = MemberOr(part, "material", Int64{0});
+            const auto materialName = AttributeName(project, "surfaces", material);
+            meshLines += "  mesh " + std::to_string(MemberOr(e, "serial", 0)) + ": " +
+                         std::to_string(EntryCount(Member(part, "outline"))) + " outline points, " +
+                         std::to_string(EntryCount(Member(part, "levelVertices"))) +
+                         " level points, material " + std::to_string(material) +
+                         (materialName ? " \"" + *materialName + "\"" : "") + ", layer \"" + layer + "\"\n";
+        } else {
+            ++twoDTotal;
+            const ElementKind* kind = FindElementKind(static_cast<API::ElementType>(type));
+            ++twoD[layer][kind != nullptr ? kind->name : "element"];
+        }
+    }
+    std::fprintf(out, "objects: %d\n%s", objects, objectLines.c_str());
+    std::fprintf(out, "meshes: %d\n%s", meshes, meshLines.c_str());
+    std::fprintf(out, "2D elements: %d\n", twoDTotal);
+    for (const auto& [layer, kinds] : twoD) {
+        std::string list;
+        for (const auto& [kind, n] : kinds)
+            list += " " + kind + " " + std::to_string(n);
+        std::fprintf(out, "  \"%s\":%s\n", layer.c_str(), list.c_str());
+    }
+}
+
 } // namespace
 
 ModuleDef ElementModule() {
@@ -293,6 +341,7 @@ ModuleDef ElementModule() {
     m.beforeRun = &BeforeRun;
     m.afterRun = &AfterRun;
     m.show = &Show;
+    m.summary = &Summary;
     return m;
 }
 

@@ -24,10 +24,17 @@
 // a coordinate, height or level vertex that is not a finite number, is refused with APIERR_BADPARS;
 // one whose outline has fewer than 3 points off one line with APIERR_BADPOLY, whatever
 // mesh.irregular says. The split refuses such an outline with APIERR_BADPOLY.
+//
+// What other modules use of elements is all reached through this face: the mesh record and its
+// surface (ElementMesh.hpp), the plan picture that every module's drawPlan hook draws into
+// (PlanPicture.hpp) and the project's stories (StoryList.hpp). The rest of the folder is the
+// module's own.
 #pragma once
 
 #include "ElementMesh.hpp"
-#include "HostModule.hpp"
+#include "PlanPicture.hpp"
+#include "StoryList.hpp"
+#include "core/Host.hpp"
 
 #include <cstdio>
 #include <vector>

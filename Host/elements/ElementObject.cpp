@@ -1,10 +1,8 @@
 #include "ElementObject.hpp"
 
-#include "Host.hpp"
-#include "LibraryPartFile.hpp"
-#include "LibraryStore.hpp"
 #include "PlanPicture.hpp"
-#include "Text.hpp"
+#include "core/Host.hpp"
+#include "library/LibraryModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/LibraryRecords.hpp"
@@ -119,15 +117,14 @@ std::string Trimmed(const std::string& text) {
 
 // The stored part of a library index; false for none and for a registered picture.
 bool FindPart(Host& host, Int32 index, StoredPart* part, std::string* problem) {
-    LibraryArea area(host.TheProject().Area("libraries"));
-    const nlohmann::json* entry = index > 0 ? area.PartByIndex(index) : nullptr;
-    if (entry == nullptr || entry->value("type", 0) == API::LibPartTypePicture) {
+    const auto entry = index > 0 ? Library::PartOfIndex(host, index) : std::nullopt;
+    if (!entry || entry->picture) {
         *problem = "no library part of index " + std::to_string(index);
         return false;
     }
     // Placing needs the record, the parameters and the 2D script; the other sections (the 3D
     // script above all) are passed over unread.
-    std::FILE* in = std::fopen(entry->value("file", std::string()).c_str(), "rb");
+    std::FILE* in = std::fopen(entry->file.c_str(), "rb");
     const auto only2d = [](UInt32 type) { return type == API::SectionScript2D; };
     const bool read = in != nullptr && ReadPartFile(in, part, problem, only2d);
     if (in != nullptr)

@@ -9,8 +9,6 @@
 
 namespace HostSim {
 
-// The surface of a mesh in project heights (story level + base level + the mesh's own heights).
-std::unique_ptr<MeshSurface> SurfaceOf(const MeshData& mesh);
 bool WriteMeshPicture(const MeshData& mesh, const std::string& path, std::string* error);
 bool WriteMeshSurface(const MeshData& mesh, const std::string& path, std::string* error);
 

@@ -2,7 +2,7 @@
 
 #include "ElementKinds.hpp"
 #include "ElementMesh.hpp"
-#include "Host.hpp"
+#include "core/Host.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,10 @@
 #include "PolygonSplit.hpp"
 
-#include "Host.hpp"
 #include "PolygonTriangulation.hpp"
-#include "Text.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"
-#include "HandleView.hpp"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,7 +1,6 @@
 #include "StoryList.hpp"
 
-#include "Host.hpp"
-#include "Text.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"

@@ -1,7 +1,6 @@
 #include "GeoModule.hpp"
 
-#include "Host.hpp"
-#include "Text.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 
@@ -141,6 +140,14 @@ void Show(Host& host, std::FILE* out) {
         std::fprintf(out, "  %s \"%s\"\n", f.name, (r.*f.member).ToUtf8().c_str());
 }
 
+// The import summary's line of the geographic location, as the project keeps it.
+void Summary(Host& host, const nlohmann::json& before, std::FILE* out) {
+    const auto& g = Member(host.TheProject().Doc(), "geo");
+    if (g.is_object())
+        std::fprintf(out, "geographic location: %s%s\n", g.dump().c_str(),
+                     Member(before, "geo") == g ? " (unchanged)" : "");
+}
+
 } // namespace
 
 API::GeoLocationRecord GeoLocationOf(Host& host) {
@@ -158,6 +165,7 @@ ModuleDef GeoModule() {
     };
     m.install = &Install;
     m.show = &Show;
+    m.summary = &Summary;
     return m;
 }
 

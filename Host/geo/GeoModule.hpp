@@ -6,7 +6,7 @@
 //   geo.latitude=DEGREES   geo.longitude=DEGREES   the project's latitude and longitude
 #pragma once
 
-#include "HostModule.hpp"
+#include "core/Host.hpp"
 
 #include "API/GeoRecords.hpp"
 

@@ -137,6 +137,15 @@ std::vector<std::string> PartFiles(Host& host) {
     return files;
 }
 
+std::optional<PartOfIndexInfo> PartOfIndex(Host& host, int index) {
+    LibraryArea area(host.TheProject().Area("libraries"));
+    const nlohmann::json* entry = area.PartByIndex(index);
+    if (entry == nullptr)
+        return std::nullopt;
+    return PartOfIndexInfo{entry->value("name", std::string()), entry->value("file", std::string()),
+                           entry->value("type", 0) == API::LibPartTypePicture};
+}
+
 bool LoadPart(const std::string& file, StoredPart* part, std::string* error, bool (*keep)(UInt32 type)) {
     std::unique_ptr<std::FILE, Session::FileCloser> in(std::fopen(file.c_str(), "rb"));
     if (in == nullptr) {

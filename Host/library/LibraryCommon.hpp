@@ -2,10 +2,9 @@
 // library area, switches, names of part files and reading and writing them.
 #pragma once
 
-#include "Host.hpp"
-#include "LibraryPartFile.hpp"
+#include "LibraryModule.hpp"
 #include "LibraryStore.hpp"
-#include "Text.hpp"
+#include "core/Host.hpp"
 
 #include "API/LibraryRecords.hpp"
 
@@ -55,9 +54,6 @@ void UpdateEntry(Host& host, const std::string& file, const StoredPart& part);
 void SavePart(Host& host);
 // The part files under every listed library, in list order.
 std::vector<std::string> PartFiles(Host& host);
-// With `keep`, only the sections of the types it asks for are read (ReadPartFile).
-bool LoadPart(const std::string& file, StoredPart* part, std::string* error,
-              bool (*keep)(UInt32 type) = nullptr);
 
 // The slots, with the signatures of the function table.
 GSErrCode LibraryListGet(API::HostToken token, GS::Array<API::LibraryInfo>* list, Int32* reportedIndex);

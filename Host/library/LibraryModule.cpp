@@ -5,6 +5,8 @@
 
 #include "LibraryCommon.hpp"
 
+#include <set>
+
 namespace HostSim {
 
 namespace {
@@ -18,6 +20,21 @@ GSErrCode OverwriteSwitchEntry(void* p1, void*, void*) {
 void Install(Host& host) {
     ResetLibraryModule();
     PrepareLibraries(host);
+}
+
+// The import summary's line of the parts that the command made, by name.
+void Summary(Host& host, const nlohmann::json& before, std::FILE* out) {
+    std::set<std::string> partsBefore;
+    for (const auto& p : Member(Member(before, "libraries"), "parts"))
+        partsBefore.insert(MemberOr(p, "file", std::string()));
+    std::string parts;
+    int partCount = 0;
+    for (const auto& p : Member(Member(host.TheProject().Doc(), "libraries"), "parts"))
+        if (!partsBefore.count(MemberOr(p, "file", std::string()))) {
+            ++partCount;
+            parts += " \"" + MemberOr(p, "name", std::string()) + "\"";
+        }
+    std::fprintf(out, "library parts: %d%s\n", partCount, parts.c_str());
 }
 
 } // namespace
@@ -52,6 +69,7 @@ ModuleDef LibraryModule() {
     };
     m.install = &Install;
     m.show = &ShowLibraries;
+    m.summary = &Summary;
     return m;
 }
 

@@ -8,11 +8,19 @@
 //   library.readonly=1           creation answers APIERR_READONLY
 //   library.add-fail=CODE        adding a library answers CODE
 // A handle allocation can fail with the platform fault "BMAllocateHandle@K".
+//
+// Other modules read the parts that elements place through this face: the part of a library
+// index (PartOfIndex), its stored file (LoadPart, LibraryPartFile.hpp) and the decoder of its 3D
+// script (Script3dReader.hpp). The rest of the folder is the module's own.
 #pragma once
 
-#include "HostModule.hpp"
+#include "LibraryPartFile.hpp"
+#include "Script3dReader.hpp"
+#include "core/Host.hpp"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace HostSim {
 
@@ -27,5 +35,24 @@ void ResetLibraryModule();
 void PrepareLibraries(Host& host);
 // Prints the library list and the parts.
 void ShowLibraries(Host& host, std::FILE* out);
+
+namespace Library {
+
+// A part that the project knows by its library index: its name, its file, and whether it is a
+// registered picture rather than a part made of sections.
+struct PartOfIndexInfo {
+    std::string name;
+    std::string file;
+    bool picture = false;
+};
+// The part of library index `index`; none when the project knows no part of that index.
+std::optional<PartOfIndexInfo> PartOfIndex(Host& host, int index);
+// Reads a stored part file; false with the reason when it cannot be read or is malformed. With
+// `keep`, only the sections of the types it asks for get their bytes; the others are passed over
+// unread (ReadPartFile).
+bool LoadPart(const std::string& file, StoredPart* part, std::string* error,
+              bool (*keep)(UInt32 type) = nullptr);
+
+} // namespace Library
 
 } // namespace HostSim

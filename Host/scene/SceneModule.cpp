@@ -1,13 +1,8 @@
 #include "SceneModule.hpp"
 
-#include "ElementMesh.hpp"
-#include "Host.hpp"
-#include "LibraryCommon.hpp"
-#include "MeshFiles.hpp"
-#include "PlanPicture.hpp"
-#include "PolygonTriangulation.hpp"
-#include "Script3dReader.hpp"
-#include "StoryList.hpp"
+#include "core/Host.hpp"
+#include "elements/ElementModule.hpp"
+#include "library/LibraryModule.hpp"
 
 #include "API/ElementRecords.hpp"
 #include "API/LibraryRecords.hpp"
@@ -80,15 +75,14 @@ const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& 
                                   std::string* name) {
     if (auto it = cache.find(libIndex); it != cache.end())
         return &it->second;
-    LibraryArea area = Library::Area(host);
-    const nlohmann::json* entry = area.PartByIndex(static_cast<int>(libIndex));
-    if (entry == nullptr)
+    const auto entry = Library::PartOfIndex(host, static_cast<int>(libIndex));
+    if (!entry)
         return nullptr;
-    *name = entry->value("name", std::string());
+    *name = entry->name;
     StoredPart part;
     std::string error;
     const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
-    if (!Library::LoadPart(entry->value("file", std::string()), &part, &error, only3d))
+    if (!Library::LoadPart(entry->file, &part, &error, only3d))
         return nullptr;
     const StoredSection* script = part.Find(API::SectionScript3D);
     if (script == nullptr)

@@ -5,8 +5,8 @@
 // position and level).
 #pragma once
 
-#include "HostModule.hpp"
 #include "SceneFile.hpp"
+#include "core/Host.hpp"
 
 namespace HostSim {
 

@@ -2,11 +2,12 @@
 // undoable commands.
 #include "ShellModule.hpp"
 
-#include "Host.hpp"
 #include "Printf.hpp"
+#include "core/Host.hpp"
 
 #include "API/Codes.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace HostSim {
@@ -121,6 +122,16 @@ GSErrCode ApplicationInfoEntry(void* p1, void*, void*) {
     return ApplicationInfo(p1);
 }
 
+// The import summary's lines of the undoable commands that the command ran, in order.
+void Summary(Host& host, const nlohmann::json& before, std::FILE* out) {
+    const auto& undo = Member(host.TheProject().Doc(), "undo");
+    const std::size_t undoBefore = EntryCount(Member(before, "undo"));
+    std::fprintf(out, "undoable commands: %zu\n", EntryCount(undo) - std::min(EntryCount(undo), undoBefore));
+    for (std::size_t i = undoBefore; i < EntryCount(undo); ++i)
+        std::fprintf(out, "  \"%s\" result %d\n", MemberOr(undo[i], "title", std::string()).c_str(),
+                     MemberOr(undo[i], "result", 0));
+}
+
 } // namespace
 
 ModuleDef ShellModule() {
@@ -136,6 +147,7 @@ ModuleDef ShellModule() {
         MakeSlot(API::Slot::UndoableCommand, &UndoableCommand, "UndoableCommand"),
     };
     m.environment = {{"APPL", &ApplicationInfoEntry}};
+    m.summary = &Summary;
     return m;
 }
 

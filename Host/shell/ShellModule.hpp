@@ -3,7 +3,7 @@
 // --fail-call names: the slot names below, and the four-character codes of the environment call.
 #pragma once
 
-#include "HostModule.hpp"
+#include "core/Host.hpp"
 
 namespace HostSim {
 

@@ -33,6 +33,7 @@ public:
     std::int32_t type;
     std::string layer_name; // 8
     std::int32_t color = 0; // 62, read by VERTEX only
+    std::int32_t line = 0;  // of the file, from 1: the pair that starts the entity (0 when built)
 };
 
 namespace EntityType {
@@ -101,11 +102,9 @@ public:
     Point3 extrusion; // 210, 220, 230
 };
 
-class Circle final : public Entity {
-public:
-    Circle() : Entity(EntityType::Circle) {}
-    void classify() override;
-
+// The members that a CIRCLE and an ARC share, in this order. Both kinds derive directly from
+// Entity; an Arc is no Circle.
+struct RoundMembers {
     std::string name;       // 2
     Point3 center;          // 10, 20, 30
     Point3 extrusion;       // 210, 220, 230
@@ -113,16 +112,17 @@ public:
     double thickness = 0.0; // 39
 };
 
-class Arc final : public Entity {
+class Circle final : public Entity, public RoundMembers {
+public:
+    Circle() : Entity(EntityType::Circle) {}
+    void classify() override;
+};
+
+class Arc final : public Entity, public RoundMembers {
 public:
     Arc() : Entity(EntityType::Arc) {}
     void classify() override;
 
-    std::string name;         // 2
-    Point3 center;            // 10, 20, 30
-    Point3 extrusion;         // 210, 220, 230
-    double radius = 0.0;      // 40
-    double thickness = 0.0;   // 39
     double start_angle = 0.0; // 50, degrees as written
     double end_angle = 0.0;   // 51
 };

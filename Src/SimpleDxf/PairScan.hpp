@@ -2,10 +2,13 @@
 // The pair reader's scanning of lines, inline in every reader of the sections. Only this code
 // touches the reader's byte offsets; every load of bytes is checked against the end of the data.
 
+#include "SimpleDxf/Fields.hpp"
 #include "SimpleDxf/Reader.hpp"
 #include "shell/Numbers.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,11 +31,29 @@ inline int code_number(std::string_view code) {
     return n;
 }
 
+// From `i`, where a line's characters end: steps over CR, then LF, and counts a line end in
+// `lines` when either was there. Returns where the next line begins.
+[[gnu::always_inline]] inline std::size_t step_over_line_end(const unsigned char* data, std::size_t size,
+                                                             std::size_t i, std::int32_t& lines) {
+    if (i < size) {
+        if (data[i] == '\r') {
+            ++lines;
+            ++i;
+            if (i < size && data[i] == '\n')
+                ++i;
+        } else if (data[i] == '\n') {
+            ++lines;
+            ++i;
+        }
+    }
+    return i;
+}
+
 // Takes one line from `pos`: up to the first CR or LF or Reader::max_line characters, then steps
 // over CR, then LF. The text is the part before the first NUL, trimmed; it stays a view into the
-// data, so no line is copied.
+// data, so no line is copied. `lines` counts the line ends stepped over.
 [[gnu::always_inline]] inline std::string_view take_line(const unsigned char* data, std::size_t size,
-                                                         std::size_t& pos) {
+                                                         std::size_t& pos, std::int32_t& lines) {
     const std::size_t start = pos;
     const std::size_t limit = size - pos > Reader::max_line ? pos + Reader::max_line : size;
     std::size_t i = pos;
@@ -64,11 +85,7 @@ inline int code_number(std::string_view code) {
     }
     if (text_end == std::string_view::npos)
         text_end = i;
-    if (i < size && data[i] == '\r')
-        ++i;
-    if (i < size && data[i] == '\n')
-        ++i;
-    pos = i;
+    pos = step_over_line_end(data, size, i, lines);
     std::size_t b = start;
     while (b < text_end && is_space(data[b]))
         ++b;
@@ -81,7 +98,8 @@ inline int code_number(std::string_view code) {
 // read in one step with its number. Any other line answers false and leaves `pos` unchanged, for
 // take_line to read by the general rules.
 [[gnu::always_inline]] inline bool take_code_line(const unsigned char* data, std::size_t size,
-                                                  std::size_t& pos, std::string_view& code, int& number) {
+                                                  std::size_t& pos, std::string_view& code, int& number,
+                                                  std::int32_t& lines) {
     std::size_t i = pos;
     while (i < size && data[i] == ' ')
         ++i;
@@ -98,11 +116,7 @@ inline int code_number(std::string_view code) {
         return false;
     code = std::string_view(reinterpret_cast<const char*>(data) + first, digits);
     number = n;
-    if (i < size && data[i] == '\r')
-        ++i;
-    if (i < size && data[i] == '\n')
-        ++i;
-    pos = i;
+    pos = step_over_line_end(data, size, i, lines);
     return true;
 }
 
@@ -111,6 +125,8 @@ inline int code_number(std::string_view code) {
 [[gnu::always_inline]] inline bool Reader::next_pair() {
     const std::size_t size = bytes.size();
     std::size_t pos = static_cast<std::size_t>(position);
+    std::int32_t lines = lines_; // in a register while the pair is scanned
+    pair.line = lines + 1;
     if (pos >= size) {
         pair.code = {};
         pair.value = {};
@@ -118,13 +134,26 @@ inline int code_number(std::string_view code) {
         return false;
     }
     const unsigned char* data = bytes.data();
-    if (!scan::take_code_line(data, size, pos, pair.code, code_)) {
-        pair.code = scan::take_line(data, size, pos);
+    if (!scan::take_code_line(data, size, pos, pair.code, code_, lines)) {
+        pair.code = scan::take_line(data, size, pos, lines);
         code_ = scan::code_number(pair.code);
     }
-    pair.value = scan::take_line(data, size, pos);
+    pair.value = scan::take_line(data, size, pos, lines);
+    lines_ = lines;
     position = static_cast<std::int32_t>(pos);
     return true;
+}
+
+// Stores every pair after the start pair, by the kind's table, up to the next code-0 pair, which
+// stays current.
+template <class T, std::size_t N> bool Reader::read_fields(T& target, const FieldTable<T, N>& table) {
+    for (;;) {
+        if (!next_pair())
+            return false;
+        if (code_ == 0)
+            return true;
+        store_field(target, table, code_, pair.value);
+    }
 }
 
 } // namespace SimpleDxf

@@ -1,5 +1,6 @@
 // Readers of the BLOCKS and ENTITIES sections and of the simple entity kinds.
 
+#include "SimpleDxf/Fields.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
 #include "shell/Numbers.hpp"
@@ -7,155 +8,93 @@
 namespace SimpleDxf {
 namespace {
 
-// Sets one coordinate of `point` when `code` is base, base + 10 or base + 20 (x, y, z).
-bool set_coordinate(Point3& point, int code, int base, std::string_view value) {
-    if (code == base)
-        point.x = to_double(value);
-    else if (code == base + 10)
-        point.y = to_double(value);
-    else if (code == base + 20)
-        point.z = to_double(value);
-    else
-        return false;
-    return true;
-}
+// What each simple kind keeps; every other code is passed over.
+constexpr auto line_fields =
+    fields_of<Line>(text(8, &Line::layer_name), text(2, &Line::name), point(10, &Line::start),
+                    point(11, &Line::end), point(210, &Line::extrusion));
+constexpr auto circle_fields = fields_of<Circle>(text(8, &Circle::layer_name), text(2, &Circle::name),
+                                                 number(40, &Circle::radius), number(39, &Circle::thickness),
+                                                 point(10, &Circle::center), point(210, &Circle::extrusion));
+constexpr auto arc_fields =
+    fields_of<Arc>(text(8, &Arc::layer_name), text(2, &Arc::name), number(40, &Arc::radius),
+                   number(39, &Arc::thickness), number(50, &Arc::start_angle), number(51, &Arc::end_angle),
+                   point(10, &Arc::center), point(210, &Arc::extrusion));
+constexpr auto point_fields =
+    fields_of<Point>(text(8, &Point::layer_name), text(2, &Point::name), number(39, &Point::thickness),
+                     point(10, &Point::position), point(210, &Point::extrusion));
+constexpr auto text_fields = fields_of<Text>(text(8, &Text::layer_name), text(2, &Text::name),
+                                             text(1, &Text::text), point(10, &Text::position));
+constexpr auto insert_fields = fields_of<Insert>(text(8, &Insert::layer_name), text(2, &Insert::block_name),
+                                                 point(10, &Insert::position), factors(41, &Insert::scale));
+// A block's own codes, taken before its first entity.
+constexpr auto block_fields = fields_of<Block>(text(8, &Block::layer_name), text(2, &Block::name),
+                                               integer(70, &Block::flags), point(10, &Block::base_point));
 
 } // namespace
 
-// Runs `store(code, value)` on every pair after the start pair up to the next code-0 pair.
-#define SIMPLEDXF_READ_BODY(store)                                                                           \
-    for (;;) {                                                                                               \
-        if (!next_pair())                                                                                    \
-            return false;                                                                                    \
-        if (code_ == 0)                                                                                      \
-            return true;                                                                                     \
-        store;                                                                                               \
-    }
-
 bool Reader::read_line(Line& e) {
-    SIMPLEDXF_READ_BODY({
-        if (code_ == 8)
-            e.layer_name = pair.value;
-        else if (code_ == 2)
-            e.name = pair.value;
-        else if (!set_coordinate(e.start, code_, 10, pair.value) &&
-                 !set_coordinate(e.end, code_, 11, pair.value))
-            set_coordinate(e.extrusion, code_, 210, pair.value);
-    })
+    return read_fields(e, line_fields);
 }
 
 bool Reader::read_circle(Circle& e) {
-    SIMPLEDXF_READ_BODY({
-        if (code_ == 8)
-            e.layer_name = pair.value;
-        else if (code_ == 2)
-            e.name = pair.value;
-        else if (code_ == 40)
-            e.radius = to_double(pair.value);
-        else if (code_ == 39)
-            e.thickness = to_double(pair.value);
-        else if (!set_coordinate(e.center, code_, 10, pair.value))
-            set_coordinate(e.extrusion, code_, 210, pair.value);
-    })
+    return read_fields(e, circle_fields);
 }
 
 bool Reader::read_arc(Arc& e) {
-    SIMPLEDXF_READ_BODY({
-        if (code_ == 8)
-            e.layer_name = pair.value;
-        else if (code_ == 2)
-            e.name = pair.value;
-        else if (code_ == 40)
-            e.radius = to_double(pair.value);
-        else if (code_ == 39)
-            e.thickness = to_double(pair.value);
-        else if (code_ == 50)
-            e.start_angle = to_double(pair.value);
-        else if (code_ == 51)
-            e.end_angle = to_double(pair.value);
-        else if (!set_coordinate(e.center, code_, 10, pair.value))
-            set_coordinate(e.extrusion, code_, 210, pair.value);
-    })
+    return read_fields(e, arc_fields);
 }
 
 bool Reader::read_point(Point& e) {
-    SIMPLEDXF_READ_BODY({
-        if (code_ == 8)
-            e.layer_name = pair.value;
-        else if (code_ == 2)
-            e.name = pair.value;
-        else if (code_ == 39)
-            e.thickness = to_double(pair.value);
-        else if (!set_coordinate(e.position, code_, 10, pair.value))
-            set_coordinate(e.extrusion, code_, 210, pair.value);
-    })
+    return read_fields(e, point_fields);
 }
 
 bool Reader::read_text(Text& e) {
-    SIMPLEDXF_READ_BODY({
-        if (code_ == 8)
-            e.layer_name = pair.value;
-        else if (code_ == 2)
-            e.name = pair.value;
-        else if (code_ == 1)
-            e.text = pair.value;
-        else
-            set_coordinate(e.position, code_, 10, pair.value);
-    })
+    return read_fields(e, text_fields);
 }
 
 bool Reader::read_insert(Insert& e) {
-    SIMPLEDXF_READ_BODY({
-        if (code_ == 8)
-            e.layer_name = pair.value;
-        else if (code_ == 2)
-            e.block_name = pair.value;
-        else if (code_ == 41)
-            e.scale.x = to_double(pair.value);
-        else if (code_ == 42)
-            e.scale.y = to_double(pair.value);
-        else if (code_ == 43)
-            e.scale.z = to_double(pair.value);
-        else
-            set_coordinate(e.position, code_, 10, pair.value);
-    })
+    return read_fields(e, insert_fields);
 }
-
-#undef SIMPLEDXF_READ_BODY
 
 namespace {
 
-template <class KindT, class ReadFn> bool read_kind(Reader& reader, EntityList& list, ReadFn read) {
+// Makes an entity of the kind, notes the line of its start pair and reads it into `list`.
+template <class KindT, bool (Reader::*Read)(KindT&)> bool read_kind(Reader& reader, EntityList& list) {
     auto entity = std::make_unique<KindT>();
-    if (!(reader.*read)(*entity))
+    entity->line = reader.pair.line;
+    if (!(reader.*Read)(*entity))
         return false; // the unfinished entity is destroyed here
     list.push_back(std::move(entity));
     return true;
 }
+
+// The eight kinds by the name of their start pair, the most frequent first.
+struct KindReader {
+    std::string_view name;
+    bool (*read)(Reader&, EntityList&);
+};
+constexpr KindReader kind_readers[] = {
+    {"LINE", &read_kind<Line, &Reader::read_line>},
+    {"LWPOLYLINE", &read_kind<Polyline, &Reader::read_lwpolyline>},
+    {"POLYLINE", &read_kind<Polyline, &Reader::read_polyline>},
+    {"TEXT", &read_kind<Text, &Reader::read_text>},
+    {"INSERT", &read_kind<Insert, &Reader::read_insert>},
+    {"CIRCLE", &read_kind<Circle, &Reader::read_circle>},
+    {"ARC", &read_kind<Arc, &Reader::read_arc>},
+    {"POINT", &read_kind<Point, &Reader::read_point>},
+};
 
 } // namespace
 
 // When the current pair starts one of the eight kinds, reads it into `list` and sets `handled`.
 // False when its reader fails.
 bool Reader::read_dispatch(EntityList& list, bool& handled) {
-    handled = true;
-    const std::string_view name = pair.value;
-    if (name == "LINE")
-        return read_kind<Line>(*this, list, &Reader::read_line);
-    if (name == "LWPOLYLINE")
-        return read_kind<Polyline>(*this, list, &Reader::read_lwpolyline);
-    if (name == "POLYLINE")
-        return read_kind<Polyline>(*this, list, &Reader::read_polyline);
-    if (name == "TEXT")
-        return read_kind<Text>(*this, list, &Reader::read_text);
-    if (name == "INSERT")
-        return read_kind<Insert>(*this, list, &Reader::read_insert);
-    if (name == "CIRCLE")
-        return read_kind<Circle>(*this, list, &Reader::read_circle);
-    if (name == "ARC")
-        return read_kind<Arc>(*this, list, &Reader::read_arc);
-    if (name == "POINT")
-        return read_kind<Point>(*this, list, &Reader::read_point);
+    for (const KindReader& kind : kind_readers) {
+        if (pair.value == kind.name) {
+            handled = true;
+            return kind.read(*this, list);
+        }
+    }
     handled = false;
     return true;
 }
@@ -196,16 +135,9 @@ bool Reader::read_block(Block& block) {
                 return false;
             if (handled)
                 continue;
-        } else if (in_body) {
-            // data of an entity that is passed over
-        } else if (code_ == 8) {
-            block.layer_name = pair.value;
-        } else if (code_ == 2) {
-            block.name = pair.value;
-        } else if (code_ == 70) {
-            block.flags = to_int(pair.value);
-        } else {
-            set_coordinate(block.base_point, code_, 10, pair.value);
+        } else if (!in_body) {
+            // (after the first entity: data of an entity that is passed over)
+            store_field(block, block_fields, code_, pair.value);
         }
         if (!next_pair())
             return false;

@@ -1,5 +1,6 @@
 // Readers of POLYLINE (with its VERTEX entities), LWPOLYLINE and VERTEX.
 
+#include "SimpleDxf/Fields.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
 #include "shell/Numbers.hpp"
@@ -18,6 +19,18 @@ constexpr std::size_t min_vertex_bytes = 3;
 constexpr std::size_t min_lw_vertex_bytes = 6;
 // Reserve at most this many LWPOLYLINE vertices up front; more grow as they are read.
 constexpr std::size_t max_reserve = 4096;
+
+// What a VERTEX keeps, and what a POLYLINE and an LWPOLYLINE keep besides the codes their readers
+// handle themselves (the mesh counts, the vertex count and run); every other code is passed over,
+// code 74 among them.
+constexpr auto vertex_fields =
+    fields_of<Vertex>(text(8, &Vertex::layer_name), integer(70, &Vertex::flags), point(10, &Vertex::position),
+                      integer(62, &Vertex::color), optional_integer(71, &Vertex::face_1),
+                      optional_integer(72, &Vertex::face_2), optional_integer(73, &Vertex::face_3));
+constexpr auto polyline_fields = fields_of<Polyline>(
+    text(8, &Polyline::layer_name), integer(70, &Polyline::flags), point(10, &Polyline::position));
+constexpr auto lwpolyline_fields =
+    fields_of<Polyline>(text(8, &Polyline::layer_name), integer(70, &Polyline::flags));
 
 // A mesh count from a code-71/72 value, checked: negative is no array; a count the rest of the
 // data cannot fill is refused as memory exhaustion is. The array itself is made later, once.
@@ -38,43 +51,8 @@ void set_mesh_count(std::int32_t& count, bool& pending, std::optional<std::vecto
 } // namespace
 
 bool Reader::read_vertex(Vertex& v) {
-    for (;;) {
-        if (!next_pair())
-            return false;
-        switch (code_) {
-        case 0:
-            return true;
-        case 8:
-            v.layer_name = pair.value;
-            break;
-        case 70:
-            v.flags = to_int(pair.value);
-            break;
-        case 10:
-            v.position.x = to_double(pair.value);
-            break;
-        case 20:
-            v.position.y = to_double(pair.value);
-            break;
-        case 30:
-            v.position.z = to_double(pair.value);
-            break;
-        case 62:
-            v.color = to_int(pair.value);
-            break;
-        case 71:
-            v.face_1 = to_int(pair.value);
-            break;
-        case 72:
-            v.face_2 = to_int(pair.value);
-            break;
-        case 73:
-            v.face_3 = to_int(pair.value);
-            break;
-        default:
-            break;
-        }
-    }
+    v.line = pair.line;
+    return read_fields(v, vertex_fields);
 }
 
 // One mesh slot read: slot `index` of `array` (made when the read first reaches it), or a scratch
@@ -154,21 +132,6 @@ bool Reader::read_polyline(Polyline& e) {
             if (!read_vertex_sequence(e))
                 return false;
             break;
-        case 8:
-            e.layer_name = pair.value;
-            break;
-        case 70:
-            e.flags = to_int(pair.value);
-            break;
-        case 10:
-            e.position.x = to_double(pair.value);
-            break;
-        case 20:
-            e.position.y = to_double(pair.value);
-            break;
-        case 30:
-            e.position.z = to_double(pair.value);
-            break;
         case 71:
             set_mesh_count(e.mesh_m, pending.m, e.mesh_m_vertices, to_int(pair.value), bytes_left());
             break;
@@ -176,6 +139,7 @@ bool Reader::read_polyline(Polyline& e) {
             set_mesh_count(e.mesh_n, pending.n, e.mesh_n_vertices, to_int(pair.value), bytes_left());
             break;
         default:
+            store_field(e, polyline_fields, code_, pair.value);
             break;
         }
         if (code_ == 0 && pair.value != "SEQEND")
@@ -224,9 +188,6 @@ bool Reader::read_lwpolyline(Polyline& e) {
         switch (code_) {
         case 0:
             return true;
-        case 8:
-            e.layer_name = pair.value;
-            break;
         case 90:
             count = to_int(pair.value);
             // A count of vertices the rest of the data cannot hold is refused as memory
@@ -234,14 +195,12 @@ bool Reader::read_lwpolyline(Polyline& e) {
             if (count > 0 && static_cast<std::size_t>(count) > bytes_left() / min_lw_vertex_bytes + 1)
                 throw std::bad_alloc();
             break;
-        case 70:
-            e.flags = to_int(pair.value);
-            break;
         case 10:
             if (!read_lwpolyline_run(e, count))
                 return false;
             break;
         default:
+            store_field(e, lwpolyline_fields, code_, pair.value);
             break;
         }
         if (code_ == 0)

@@ -1,22 +1,38 @@
 // Readers of the HEADER and TABLES sections.
 
+#include "SimpleDxf/Fields.hpp"
 #include "SimpleDxf/PairScan.hpp"
 #include "SimpleDxf/Reader.hpp"
 #include "shell/Numbers.hpp"
 
 namespace SimpleDxf {
+namespace {
+
+// What the header keeps of a point variable and the table entries of their fields; every other
+// code is passed over.
+constexpr auto header_point_fields =
+    fields_of<Point3>(number(10, &Point3::x), number(20, &Point3::y), number(30, &Point3::z));
+constexpr auto line_type_fields = fields_of<LineType>(
+    text(2, &LineType::name), integer(70, &LineType::flags), text(3, &LineType::description),
+    integer(72, &LineType::alignment), integer(73, &LineType::dash_count),
+    number(40, &LineType::pattern_length), numbers(49, &LineType::dash_lengths));
+constexpr auto layer_fields = fields_of<Layer>(text(2, &Layer::name), integer(70, &Layer::flags),
+                                               integer(62, &Layer::color), text(6, &Layer::line_type));
+constexpr auto text_style_fields = fields_of<TextStyle>(
+    text(2, &TextStyle::name), integer(70, &TextStyle::flags), number(40, &TextStyle::fixed_height),
+    number(41, &TextStyle::width_factor), number(50, &TextStyle::oblique_angle),
+    integer(71, &TextStyle::generation_flags), number(42, &TextStyle::last_height),
+    text(3, &TextStyle::font_file), text(4, &TextStyle::big_font_file));
+constexpr auto app_id_fields = fields_of<AppId>(text(2, &AppId::name), integer(70, &AppId::flags));
+
+} // namespace
 
 // Codes 10, 20, 30 of one header point, up to the next code-9 or code-0 pair.
 bool Reader::read_header_point(Point3& point) {
     if (!next_pair())
         return false;
     while (code_ != 9 && code_ != 0) {
-        if (code_ == 10)
-            point.x = to_double(pair.value);
-        else if (code_ == 20)
-            point.y = to_double(pair.value);
-        else if (code_ == 30)
-            point.z = to_double(pair.value);
+        store_field(point, header_point_fields, code_, pair.value);
         if (!next_pair())
             return false;
     }
@@ -63,9 +79,9 @@ bool Reader::read_header() {
 }
 
 // The procedure shared by the four table readers; `type` is the entry's name ("LAYER" ...),
-// `set_field(entry, code, value)` stores one pair of an entry.
-template <class EntryT, class SetField>
-bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField set_field) {
+// `fields` what an entry keeps.
+template <class EntryT, std::size_t N>
+bool Reader::read_table(Table<EntryT>& table, std::string_view type, const FieldTable<EntryT, N>& fields) {
     if (!next_pair())
         return false;
     table.entries.clear();
@@ -79,7 +95,7 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField se
             if (!next_pair())
                 return false;
             while (code_ != 0) {
-                set_field(entry, code_, pair.value);
+                store_field(entry, fields, code_, pair.value);
                 if (!next_pair())
                     return false;
             }
@@ -94,105 +110,19 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, SetField se
 }
 
 bool Reader::read_ltype_table() {
-    return read_table(tables.line_types, "LTYPE", [](LineType& e, int code, std::string_view v) {
-        switch (code) {
-        case 2:
-            e.name = v;
-            break;
-        case 70:
-            e.flags = to_int(v);
-            break;
-        case 3:
-            e.description = v;
-            break;
-        case 72:
-            e.alignment = to_int(v);
-            break;
-        case 73:
-            e.dash_count = to_int(v);
-            break;
-        case 40:
-            e.pattern_length = to_double(v);
-            break;
-        case 49:
-            e.dash_lengths.push_back(to_double(v));
-            break;
-        default:
-            break;
-        }
-    });
+    return read_table(tables.line_types, "LTYPE", line_type_fields);
 }
 
 bool Reader::read_layer_table() {
-    return read_table(tables.layers, "LAYER", [](Layer& e, int code, std::string_view v) {
-        switch (code) {
-        case 2:
-            e.name = v;
-            break;
-        case 70:
-            e.flags = to_int(v);
-            break;
-        case 62:
-            e.color = to_int(v);
-            break;
-        case 6:
-            e.line_type = v;
-            break;
-        default:
-            break;
-        }
-    });
+    return read_table(tables.layers, "LAYER", layer_fields);
 }
 
 bool Reader::read_style_table() {
-    return read_table(tables.text_styles, "STYLE", [](TextStyle& e, int code, std::string_view v) {
-        switch (code) {
-        case 2:
-            e.name = v;
-            break;
-        case 70:
-            e.flags = to_int(v);
-            break;
-        case 40:
-            e.fixed_height = to_double(v);
-            break;
-        case 41:
-            e.width_factor = to_double(v);
-            break;
-        case 50:
-            e.oblique_angle = to_double(v);
-            break;
-        case 71:
-            e.generation_flags = to_int(v);
-            break;
-        case 42:
-            e.last_height = to_double(v);
-            break;
-        case 3:
-            e.font_file = v;
-            break;
-        case 4:
-            e.big_font_file = v;
-            break;
-        default:
-            break;
-        }
-    });
+    return read_table(tables.text_styles, "STYLE", text_style_fields);
 }
 
 bool Reader::read_appid_table() {
-    return read_table(tables.app_ids, "APPID", [](AppId& e, int code, std::string_view v) {
-        switch (code) {
-        case 2:
-            e.name = v;
-            break;
-        case 70:
-            e.flags = to_int(v);
-            break;
-        default:
-            break;
-        }
-    });
+    return read_table(tables.app_ids, "APPID", app_id_fields);
 }
 
 bool Reader::read_tables() {

@@ -30,7 +30,9 @@ Reader::~Reader() = default;
 
 bool Reader::load(std::vector<unsigned char> data) {
     failure_text.clear();
+    failure_line = 0;
     position = 0;
+    lines_ = 0;
     // The position is a signed 32-bit index, so larger drawings are refused unread.
     if (data.size() >= 2147483648ULL)
         return false;
@@ -43,12 +45,15 @@ bool Reader::load(std::vector<unsigned char> data) {
         pair = GroupPair{};
         bytes = std::move(data);
         mesh_slots_ = 0;
-        if (!read_sections())
+        if (!read_sections()) {
+            failure_line = pair.line;
             return false;
+        }
         return resolve_references();
     } catch (...) {
         // Memory exhaustion (or anything else) while building the document: the load fails and
         // the document keeps what was read until then.
+        failure_line = pair.line;
         return false;
     }
 }

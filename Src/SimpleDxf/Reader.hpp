@@ -10,6 +10,8 @@
 #include "SimpleDxf/Entity.hpp"
 #include "SimpleDxf/Tables.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,11 +24,15 @@ namespace SimpleDxf {
 
 // One group pair: the trimmed code line and the trimmed value line, as the file's bytes. Both
 // are views into the reader's byte copy, replaced by each read; a reader that keeps a value (a
-// name, a text) keeps its own copy.
+// name, a text) keeps its own copy. `line` is the file's line number (from 1) of the code line;
+// at the end of the data, the line after the last.
 struct GroupPair {
     std::string_view code;
     std::string_view value;
+    std::int32_t line = 0;
 };
+
+template <class T, std::size_t N> struct FieldTable;
 
 // Trims the six ASCII white-space characters from both ends of a NUL-terminated text in place;
 // returns where the trimmed text begins.
@@ -89,11 +95,17 @@ public:
     std::vector<unsigned char> bytes;
     GroupPair pair;
     std::string failure_text;
+    // Line of the file (from 1) at which the last load failed: the INSERT that the resolution
+    // refused, or the pair at which reading stopped (the line after the last when the data ended).
+    // 0 before a load and after a successful one.
+    std::int32_t failure_line = 0;
 
 private:
     // Exact-text code of the current pair as a number (-1 when it is not one of the canonical
     // texts "0".."999"), so readers can switch on it; "010" is not "10".
     int code_ = -1;
+    // Line ends stepped over so far.
+    std::int32_t lines_ = 0;
 
     // read_pair, inline for the section readers (PairScan.hpp).
     bool next_pair();
@@ -101,8 +113,9 @@ private:
     bool is(int code, std::string_view value) const { return code_ == code && pair.value == value; }
     std::size_t bytes_left() const { return bytes.size() - static_cast<std::size_t>(position); }
     bool read_dispatch(EntityList& list, bool& handled);
-    template <class EntryT, class SetField>
-    bool read_table(Table<EntryT>& table, std::string_view type, SetField set_field);
+    template <class T, std::size_t N> bool read_fields(T& target, const FieldTable<T, N>& table);
+    template <class EntryT, std::size_t N>
+    bool read_table(Table<EntryT>& table, std::string_view type, const FieldTable<EntryT, N>& fields);
     bool pass_over_until_value(std::string_view value);
     bool read_header_point(Point3& point);
     bool read_vertex_sequence(Polyline& entity);

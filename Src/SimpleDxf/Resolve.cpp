@@ -43,6 +43,7 @@ bool Reader::resolve_one(Entity& root) {
                 const auto found = blocks.find(insert.block_name);
                 if (found == blocks.end()) {
                     failure_text = unknown_reference;
+                    failure_line = insert.line;
                     return false;
                 }
                 insert.block = found->second.get();
@@ -64,6 +65,7 @@ bool Reader::resolve_one(Entity& root) {
                 }
                 if (child.resolve_state == 1) {
                     failure_text = circular_references;
+                    failure_line = insert.line;
                     return false;
                 }
             }
@@ -92,6 +94,7 @@ bool Reader::resolve_entity(Entity& entity) {
         return resolve_one(entity);
     } catch (...) {
         // Only the stack's own growth can throw; treat it as a failed resolution.
+        failure_line = entity.line;
         return false;
     }
 }

@@ -43,6 +43,10 @@ struct import_file_item {
     double size_x = 0.0;
     double size_y = 0.0;
     double size_z = 0.0;
+
+    // Set by the placement origin when the item's model cannot be parsed, which it has reported:
+    // the placement then neither writes a part from it nor says so again.
+    UInt8 model_unreadable = 0;
 };
 
 // The package's other files of one import and the project's name; a location is empty where the

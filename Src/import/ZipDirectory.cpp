@@ -318,18 +318,12 @@ std::string PrintableZipName(const std::string& name) {
     constexpr std::size_t kMax = 200;
     std::string out;
     for (unsigned char c : name) {
-        if (out.size() >= kMax) {
-            out += "...";
-            break;
-        }
-        if (c >= 0x20 && c < 0x7F) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const std::string piece = c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c))
+                                                        : std::string{'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        if (out.size() + piece.size() > kMax)
+            return out + "...";
+        out += piece;
     }
     return out;
 }

@@ -6,9 +6,12 @@
 #include "shell/Report.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -105,6 +108,113 @@ struct InsertFrame {
     Int32 sum;
 };
 
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
+}
+
+// How many entities the walk visits for each block, its nested INSERTs expanded (each INSERT
+// counts itself and its block's count). Found bottom up with a stack of its own, each block once;
+// a block met again while it is being counted (a circle, which a loaded drawing never has) counts
+// as unbounded. Memory: one entry per block.
+class ExpansionCounter {
+public:
+    std::uint64_t EntityCount(const SimpleDxf::Entity& entity) {
+        if (entity.type != SimpleDxf::EntityType::Insert)
+            return 1;
+        const auto* insert = dynamic_cast<const SimpleDxf::Insert*>(&entity);
+        return SaturatingAdd(1,
+                             insert != nullptr && insert->block != nullptr ? BlockCount(*insert->block) : 0);
+    }
+
+    std::uint64_t BlockCount(const SimpleDxf::Block& root) {
+        if (const auto known = counts_.find(&root); known != counts_.end())
+            return known->second;
+        struct Frame {
+            const SimpleDxf::Block* block;
+            std::size_t next;
+            std::uint64_t sum;
+        };
+        std::vector<Frame> stack{{&root, 0, 0}};
+        counts_[&root] = kBeingCounted;
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == top.block->entities.size()) {
+                const std::uint64_t done = top.sum;
+                counts_[top.block] = done;
+                stack.pop_back();
+                if (!stack.empty())
+                    stack.back().sum = SaturatingAdd(stack.back().sum, SaturatingAdd(1, done));
+                continue;
+            }
+            const SimpleDxf::Entity* child = top.block->entities[top.next++].get();
+            if (child == nullptr)
+                continue;
+            const auto* insert = child->type == SimpleDxf::EntityType::Insert
+                                     ? dynamic_cast<const SimpleDxf::Insert*>(child)
+                                     : nullptr;
+            if (insert == nullptr || insert->block == nullptr) {
+                top.sum = SaturatingAdd(top.sum, 1);
+                continue;
+            }
+            const auto known = counts_.find(insert->block);
+            if (known == counts_.end()) {
+                counts_[insert->block] = kBeingCounted;
+                stack.push_back({insert->block, 0, 0}); // `top` is not used after this
+                continue;
+            }
+            top.sum = SaturatingAdd(top.sum, SaturatingAdd(1, known->second));
+        }
+        return counts_[&root];
+    }
+
+private:
+    static constexpr std::uint64_t kBeingCounted = std::numeric_limits<std::uint64_t>::max();
+    std::unordered_map<const SimpleDxf::Block*, std::uint64_t> counts_;
+};
+
+std::string CountText(std::uint64_t count) {
+    if (count == std::numeric_limits<std::uint64_t>::max())
+        return std::to_string(count) + " or more";
+    return std::to_string(count);
+}
+
+// Counts the drawing's expansion before anything is placed; reports and answers false when it
+// exceeds kMaxDrawingEntities, naming the block of the largest model-space INSERT.
+bool ExpansionIsBounded(const SimpleDxf::Reader& document, const IO::Location& location) {
+    ExpansionCounter counter;
+    std::uint64_t total = 0;
+    const SimpleDxf::Block* largest = nullptr;
+    std::uint64_t largestCount = 0;
+    for (const auto& entity : document.entities) {
+        if (entity == nullptr)
+            continue;
+        const std::uint64_t count = counter.EntityCount(*entity);
+        total = SaturatingAdd(total, count);
+        if (entity->type == SimpleDxf::EntityType::Insert && count > largestCount) {
+            const auto* insert = dynamic_cast<const SimpleDxf::Insert*>(entity.get());
+            if (insert != nullptr && insert->block != nullptr) {
+                largest = insert->block;
+                largestCount = count;
+            }
+        }
+    }
+    if (total <= kMaxDrawingEntities)
+        return true;
+    const std::string shown = location.ToDisplayText().ToUtf8();
+    const std::string count = CountText(total);
+    const std::string bound = std::to_string(kMaxDrawingEntities);
+    if (largest != nullptr)
+        ReportMessage(
+            "The DXF File (%s) expands to %s entities through block %s, more than %s: nothing of it "
+            "is placed.",
+            shown.c_str(), count.c_str(), largest->name.c_str(), bound.c_str());
+    else
+        ReportMessage("The DXF File (%s) holds %s entities, more than %s: nothing of it is placed.",
+                      shown.c_str(), count.c_str(), bound.c_str());
+    return false;
+}
+
 } // namespace
 
 Int32 PlaceDxfEntity(const SimpleDxf::Entity& entity, UInt32 layer, const DrawingOffset& offset) {
@@ -200,6 +310,8 @@ void PlaceDxfDrawing(IO::Location location, UInt16 layer) {
             return NoError;
         }
         const SimpleDxf::Reader& drawing = *document;
+        if (!ExpansionIsBounded(drawing, location))
+            return NoError;
         // Guarded too: no exception leaves the body into the host. Its result is not examined.
         RunUndoableStep("Placing TIBROVA elements",
                         [&drawing, layer] { return PlaceDxfEntities(drawing, layer); });

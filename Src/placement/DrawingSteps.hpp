@@ -5,6 +5,7 @@
 #include "GS/Types.hpp"
 #include "SimpleDxf/Reader.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ class DrawingLayers;
 
 // Two points closer than this in x and in y make no line.
 constexpr double kDegenerateLength = 1e-5;
+
+// The most entities a drawing may expand to, counting every entity the walk would visit (each
+// INSERT and everything its block holds, nested blocks expanded) and the model-space entities.
+// Real base maps come to a few hundred thousand; a drawing beyond this is refused whole before
+// anything of it is placed, so nested blocks cannot multiply into unbounded work and memory.
+constexpr std::uint64_t kMaxDrawingEntities = 1000000;
 
 // The body of the undoable command: every model-space entity at the offset 0. Always 0.
 Int32 PlaceDxfEntities(const SimpleDxf::Reader& document, UInt32 layer);

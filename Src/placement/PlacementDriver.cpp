@@ -92,6 +92,10 @@ AreaOutlineForm JudgeAreaOutline(const GS::Array<API_Coord>& area, const Placeme
     return CheckAreaOutline(area);
 }
 
+bool Unreadable(const import_file_item* item) {
+    return item != nullptr && item->model_unreadable != 0;
+}
+
 struct Generation {
     GS::Array<ObjectGenerationInfo> objects;
     GS::Array<MeshGenerationInfo> meshes;
@@ -120,6 +124,9 @@ void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& 
             mesh.water_item = item;
         }
         if (*word == '\0')
+            continue;
+        // Its model was reported as it was measured; a part from it could only fail again.
+        if (item->model_unreadable != 0)
             continue;
         API::LibPartRecord record = PartRecord(project, word);
         RunGuarded("Error creating libpart", [&] {
@@ -201,6 +208,10 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
         if (form == AreaOutlineForm::NoArea) {
             // Refused before anything is read, as the generator itself would refuse it.
             result = API::APIERR_BADPARS;
+        } else if (Unreadable(mesh.terrain_item) || Unreadable(mesh.road_item) ||
+                   Unreadable(mesh.water_item)) {
+            // The generation would end at that model, which was reported as it was measured.
+            result = API::APIERR_GENERAL;
         } else {
             if (form == AreaOutlineForm::CrossesItself)
                 ReportMessage("The area outline (%s) crosses itself: the terrain follows it and may be made "

@@ -41,7 +41,7 @@ void AxisPlacement(double min, double max, double* placedMin, double* size) {
 
 GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box) {
     for (UInt32 i = 0; i < count; ++i) {
-        const import_file_item* item = items[i];
+        import_file_item* item = items[i];
         if (item == nullptr || item->category == kCategoryDrawing2d)
             continue;
         std::vector<UInt8> bytes;
@@ -52,7 +52,9 @@ GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& b
             return loaded;
         }
         Model3ds model;
+        item->model_unreadable = 0;
         if (!parse_3ds(model, bytes)) {
+            item->model_unreadable = 1;
             // The models before it and after it still give the box.
             ReportMessage("Error while parsing 3DS File (%s)!", path.Get());
             continue;

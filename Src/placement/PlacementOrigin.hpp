@@ -32,7 +32,7 @@ extern double placement_angle; // radians
 
 // Widens the box over every vertex of the selected models (the 2D drawing adds nothing). 0, or the
 // loader's error for a model that cannot be read (reported here). A model that cannot be parsed is
-// reported and skipped.
+// reported, marked unreadable in its item and skipped.
 GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box);
 
 // Replaces the box's x and y extent by the outline's when it holds a point; always 0.

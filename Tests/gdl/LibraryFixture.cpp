@@ -1,7 +1,7 @@
 #include "LibraryFixture.hpp"
 
-#include "LibraryModule.hpp"
-#include "ShellModule.hpp"
+#include "library/LibraryModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Client.hpp"
 #include "RS/Resources.hpp"

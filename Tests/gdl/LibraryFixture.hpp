@@ -3,7 +3,7 @@
 #pragma once
 
 #include "InProcessHost.hpp"
-#include "LibraryPartFile.hpp"
+#include "library/LibraryPartFile.hpp"
 
 #include "API/LibraryRecords.hpp"
 

@@ -2,8 +2,8 @@
 // "inf". And the test reader of 3D scripts refuses what GDL would refuse: such numbers, unknown
 // edge status bits, and edges that border more than two polygons.
 #include "Models.hpp"
-#include "Script3dReader.hpp"
 #include "SectionCapture.hpp"
+#include "library/Script3dReader.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
 #include "gdl/GdlText.hpp"

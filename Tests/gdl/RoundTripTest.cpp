@@ -3,8 +3,8 @@
 // written by other programs (Debian packages gl-117-data and glmark2-data).
 #include "LibraryFixture.hpp"
 #include "Models.hpp"
-#include "Script3dReader.hpp"
 #include "Writer3ds.hpp"
+#include "library/Script3dReader.hpp"
 
 #include "gdl/GdlObjectBuilder.hpp"
 #include "reader3ds/LoadFile3ds.hpp"

@@ -1,9 +1,10 @@
 // The 3D script: header, material manager, bodies, vertices, edges, smoothing, re-pairing,
 // polygons, invalid faces and the quoting of names from the model.
 #include "Models.hpp"
-#include "Script3dReader.hpp"
 #include "SectionCapture.hpp"
+#include "TempHome.hpp"
 #include "Writer3ds.hpp"
+#include "library/Script3dReader.hpp"
 
 #include "gdl/FaceNormals.hpp"
 #include "gdl/GdlObjectBuilder.hpp"
@@ -17,8 +18,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -70,15 +69,15 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
+// A file in a fresh folder of its own, removed with it.
 class TempFile {
 public:
-    explicit TempFile(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))) {}
-    ~TempFile() { std::filesystem::remove(path_); }
-    std::string str() const { return path_.string(); }
+    explicit TempFile(const std::string& name) : path_(dir_ / name) {}
+    std::string str() const { return path_; }
 
 private:
-    std::filesystem::path path_;
+    TestSupport::TempDir dir_;
+    std::string path_;
 };
 
 TEST(Script3d, WholeSectionOfAModelWithoutMaterials) {

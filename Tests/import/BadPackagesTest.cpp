@@ -20,6 +20,7 @@ struct BadPackage {
     std::vector<std::string> reported; // each in one report line (empty: no report is expected)
     int objects;                       // objects placed by the import (-1: not checked)
     int meshes;
+    int reports = -1; // report lines of the import (-1: not checked): one per fault and file
 };
 
 void MakePackage(const std::vector<std::string>& args) {
@@ -64,6 +65,9 @@ TEST_P(BadPackages, AreReportedPlacedAsFarAsTheyGoAndLeaveTheProjectSound) {
     if (p.reported.empty()) {
         EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     }
+    if (p.reports >= 0) {
+        EXPECT_EQ(static_cast<int>(reports.size()), p.reports) << testing::PrintToString(reports);
+    }
 
     // The project file is valid and keeps the earlier import whole.
     json after;
@@ -99,10 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the base map remains: the geocoordinate is placed, no part and no mesh.
         BadPackage{"missing-3ds", {"missing-3ds.zip) holds no \"3D-modell/3ds\" folder"}, 1, 0},
         BadPackage{"garbage-terrain", {"Terreng.3ds) holds no meshes"}, 7, -1},
-        BadPackage{"truncated-terrain", {kParse, "3ds/Terreng.3ds)"}, 7, 0},
+        // Told once, as the model is measured; the terrain that is not made is told as such.
+        BadPackage{
+            "truncated-terrain", {kParse, "3ds/Terreng.3ds)", "Error creating mesh: Terrain"}, 7, 0, 2},
         // The houses' part cannot be read, so its object is not placed; the rest is.
-        BadPackage{"truncated-houses", {kParse, "3ds/Bygning.3ds)"}, 6, 1},
-        BadPackage{"garbage-area", {"area file", "Error creating mesh: Terrain"}, 7, 0},
+        BadPackage{"truncated-houses", {kParse, "3ds/Bygning.3ds)"}, 6, 1, 1},
+        BadPackage{
+            "garbage-area", {"area file", "3D-modell/Area.json)", "Error creating mesh: Terrain"}, 7, 0, 2},
         BadPackage{"garbage-basemap", {"Error while reading DXF File (", "Basiskart/Alle data.dxf)"}, 7, 1},
         // The add-on never decodes the picture; it is copied and named as the texture.
         BadPackage{"garbage-orthophoto", {}, 7, 1},

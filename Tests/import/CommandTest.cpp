@@ -6,10 +6,10 @@
 #include "IO/Folder.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
 #include "import/GeoLocation.hpp"
 #include "placement/Placement.hpp"
 #include "shell/CommandSet.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 

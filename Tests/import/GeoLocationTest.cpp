@@ -5,12 +5,12 @@
 #include "import/OverwriteDialog.hpp"
 
 #include "API/GeoClient.hpp"
-#include "GeoModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Dialogs.hpp"
 #include "RS/Resources.hpp"
-#include "ShellModule.hpp"
+#include "geo/GeoModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -361,6 +361,10 @@ TEST(ImportCommand, RefusesNamesThatAreTakenOrUnusableBeforeUnpacking) {
          "Windows bruker det for en enhet (CON, PRN, AUX, NUL, COM1-9, LPT1-9), også med filendelse."},
         {"trailing .zip", "trailing ",
          "Windows fjerner et punktum eller et mellomrom på slutten av et navn."},
+        // A long name is shown cut, so that the longest reason still fits.
+        {"CON.abcdefghijklmnopqrstuvwxyz0123456789-more.zip",
+         "CON.abcdefghijklmnopqrstuvwxyz0123456789\u2026",
+         "Windows bruker det for en enhet (CON, PRN, AUX, NUL, COM1-9, LPT1-9), også med filendelse."},
     };
     const std::string taken =
         " This import process already failed. The Tibrova add-on did not import the project because its "

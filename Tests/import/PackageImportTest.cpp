@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -206,6 +207,97 @@ TEST_P(SampleImport, TheGeographicLocationComesFromTheLocalOriginFile) {
     EXPECT_TRUE(refused) << again.log;
     EXPECT_TRUE(asked) << again.log;
     EXPECT_TRUE(again.LogHas("dialog: script errors 0")) << again.log;
+}
+
+// Lines of a text file.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The sample and a second package in one project, then the sample again: each terrain shows its own
+// package's orthophoto at its own size, in the project and in the OBJ scene.
+TEST(SampleImportCommand, EachPackagesTerrainShowsItsOwnOrthophoto) {
+    TempDir home;
+    const fs::path second = home.Path() / "second.zip", manifest = home.Path() / "second.json";
+    ASSERT_EQ(std::system(("'" MAKE_PACKAGE "' --size tiny --seed 3 --manifest '" + manifest.string() +
+                           "' '" + second.string() + "' > /dev/null")
+                              .c_str()),
+              0);
+    for (const std::string& package :
+         {std::string(SAMPLE_PACKAGE), second.string(), std::string(SAMPLE_PACKAGE)}) {
+        const auto r = TestSupport::RunHostsim(home, {TestSupport::AddOn(), "import", package});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.LogHas("host: add-on faults 0")) << r.log;
+    }
+    const json project = json::parse(TestSupport::ReadFile((home.Path() / "project.json").string()));
+    const fs::path lib = home.Path() / "ProjectLibrary" / "TIBROVA Library";
+    const fs::path imported = home.Path() / "Documents" / "Tibrova";
+    struct Want {
+        std::string material;
+        fs::path copy, original;
+        json photo;
+    };
+    const json samplePhoto = json::parse(TestSupport::ReadFile(SAMPLE_MANIFEST)).at("orthophoto");
+    const json secondPhoto = json::parse(TestSupport::ReadFile(manifest.string())).at("orthophoto");
+    const Want sample{"Tibrova_Ortophoto", lib / "Tibrova_Ortofoto_sample.jpg",
+                      imported / "sample/3D-modell/Ortofoto" / samplePhoto.at("name").get<std::string>(),
+                      samplePhoto};
+    const Want other{"Tibrova_Ortophoto_second", lib / "Tibrova_Ortofoto_second.jpg",
+                     imported / "second/3D-modell/Ortofoto" / secondPhoto.at("name").get<std::string>(),
+                     secondPhoto};
+    ASSERT_NE(samplePhoto.at("ground_x"), secondPhoto.at("ground_x")) << "the packages cover other ground";
+
+    std::map<int, json> surfaces;
+    int textured = 0;
+    for (const auto& a : project.at("attributes").at("surfaces")) {
+        surfaces[a.value("index", -1)] = a;
+        textured +=
+            a.contains("texture") && a.value("name", std::string()).rfind("Tibrova_Ortophoto", 0) == 0;
+    }
+    EXPECT_EQ(textured, 2) << "the sample imported again adds no material";
+    const auto meshes = OfType(project, 10);
+    ASSERT_EQ(meshes.size(), 3u);
+    const Want* wanted[] = {&sample, &other, &sample};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Want& w = *wanted[i];
+        const json& s = surfaces[meshes[i].at("mesh").value("material", 0)];
+        EXPECT_EQ(s.value("name", std::string()), w.material) << i;
+        ASSERT_TRUE(s.contains("texture")) << i;
+        EXPECT_EQ(s.at("texture").value("file", std::string()), w.copy.string()) << i;
+        EXPECT_DOUBLE_EQ(s.at("texture").value("xSize", 0.0), w.photo.at("ground_x").get<double>()) << i;
+        EXPECT_DOUBLE_EQ(s.at("texture").value("ySize", 0.0), w.photo.at("ground_y").get<double>()) << i;
+        EXPECT_EQ(TestSupport::ReadFile(w.copy.string()), TestSupport::ReadFile(w.original.string())) << i;
+    }
+
+    // The scene: the terrains' materials, each with the picture of its own package.
+    const fs::path pictures = home.Path() / "pictures";
+    std::map<std::string, std::string> pictureOf; // material -> texture file beside the scene
+    std::string current;
+    for (const std::string& line : LinesOf(TestSupport::ReadFile((pictures / "scene.mtl").string()))) {
+        if (line.rfind("newmtl ", 0) == 0)
+            current = line.substr(7);
+        else if (line.rfind("map_Kd ", 0) == 0)
+            pictureOf[current] = line.substr(7);
+    }
+    std::set<std::string> used;
+    for (const std::string& line : LinesOf(TestSupport::ReadFile((pictures / "scene.obj").string())))
+        if (line.rfind("usemtl ", 0) == 0 && line.find("_Tibrova_Ortophoto") != std::string::npos)
+            used.insert(line.substr(7));
+    ASSERT_EQ(used.size(), 2u) << testing::PrintToString(used);
+    for (const std::string& material : used) {
+        const bool isSecond = material.size() > 7 && material.substr(material.size() - 7) == "_second";
+        ASSERT_TRUE(pictureOf.count(material)) << material;
+        EXPECT_EQ(TestSupport::ReadFile((pictures / pictureOf.at(material)).string()),
+                  TestSupport::ReadFile((isSecond ? other : sample).original.string()))
+            << material;
+    }
 }
 
 TEST(SampleImportCommand, AUsersScriptAnswersInsteadAndAMissingPackageIsRefused) {

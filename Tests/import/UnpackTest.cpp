@@ -1,6 +1,7 @@
 // The ZIP directory reader, the refusals of unsafe archives and the unpacking through the
 // archive tool into a staging folder of the import folder.
 #include "Hostsim.hpp"
+#include "Locations.hpp"
 #include "PlatformControl/Control.hpp"
 #include "ZipWriter.hpp"
 #include "import/UnpackArchive.hpp"
@@ -36,9 +37,7 @@ std::set<std::string> Tree(const fs::path& root) {
     return paths;
 }
 
-IO::Location Loc(const fs::path& p) {
-    return IO::Location(GS::UniString::FromUtf8(p.string()));
-}
+using TestSupport::Loc;
 
 GS::UniString U(const std::string& s) {
     return GS::UniString::FromUtf8(s);
@@ -110,6 +109,7 @@ TEST(ZipDirectory, PrintsNamesWithEveryByteBeyondPrintableAsciiEscaped) {
         {"\xC3\x98rland", "\\xC3\\x98rland"},
         {std::string("\0", 1), "\\x00"},
         {std::string(300, 'n'), std::string(200, 'n') + "..."},
+        {std::string(198, 'n') + "\x80", std::string(198, 'n') + "..."}, // an escape is never cut
     };
     for (const auto& [name, printed] : cases)
         EXPECT_EQ(PrintableZipName(name), printed);

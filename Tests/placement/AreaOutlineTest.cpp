@@ -1,11 +1,10 @@
+#include "TempHome.hpp"
 #include "placement/AreaOutlineCheck.hpp"
 #include "placement/PlacementOrigin.hpp"
 
 #include "PlatformControl/Control.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -70,8 +69,8 @@ TEST(AreaOutline, FormsOfTheFile) {
 }
 
 TEST(AreaOutline, ReadsTheFileWhole) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tibrova-area-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TestSupport::TempDir home;
+    const auto dir = home.Path();
     const auto path = dir / "Area.json";
     {
         std::ofstream out(path, std::ios::binary);
@@ -105,7 +104,6 @@ TEST(AreaOutline, ReadsTheFileWhole) {
     ReadAreaPolygon(shortRead, IO::Location(GS::UniString::FromUtf8(path.string())));
     PlatformControl::ClearFaults();
     EXPECT_TRUE(shortRead.IsEmpty()) << PointsOf(shortRead).size();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AreaOutline, WhatAnOutlineIsFitFor) {

@@ -3,13 +3,12 @@
 #include "placement/DrawingPlacement.hpp"
 
 #include "API/ElementClient.hpp"
-#include "AttributeTables.hpp"
-#include "AttributesModule.hpp"
-#include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
-#include "PlanPicture.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/PlanPicture.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "GS/Memory.hpp"
 

@@ -8,7 +8,7 @@
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +333,82 @@ struct Built {
         return insert;
     }
 };
+
+// Blocks B0 to B<levels - 1>: each holds `fanout` INSERTs of the next, the last `fanout` LINEs;
+// the model space one INSERT of B0.
+std::string NestedBlocks(int levels, int fanout) {
+    std::string blocks;
+    for (int level = 0; level < levels; ++level) {
+        std::string body;
+        for (int i = 0; i < fanout; ++i)
+            body += level + 1 < levels ? Insert("B" + std::to_string(level + 1), i, 0) : Line(i, 0, i, 1);
+        blocks += Block("B" + std::to_string(level), body);
+    }
+    return blocks;
+}
+
+std::string Repeated(const std::string& entity, int times) {
+    std::string out;
+    out.reserve(entity.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += entity;
+    return out;
+}
+
+struct ExpansionCase {
+    const char* name;
+    std::string entities;
+    std::string blocks;
+    std::string report; // after "The DXF File (<path>) "
+};
+
+TEST_F(DrawingPlacementTest, DrawingsExpandingBeyondTheBoundAreRefusedWhole) {
+    static_assert(kMaxDrawingEntities == 1000000);
+    const std::string point = "0\nPOINT\n";
+    const std::vector<ExpansionCase> cases = {
+        // A LINE, then 10^9 LINEs and 111111111 INSERTs once expanded, from a few kilobytes.
+        {"ten per level", Line(0, 0, 1, 1) + Insert("B0", 0, 0), NestedBlocks(9, 10),
+         "expands to 1111111112 entities through block B0, more than 1000000: nothing of it is placed."},
+        // Far beyond what 64 bits count.
+        {"saturated", Line(0, 0, 1, 1) + Insert("B0", 0, 0), NestedBlocks(40, 10),
+         "expands to 18446744073709551615 or more entities through block B0, more than 1000000: nothing of "
+         "it "
+         "is placed."},
+        // One more than the bound: a LINE (1), an INSERT of L (1000), the INSERT of M with its 998
+        // INSERTs of L (998001), 999 POINTs beside them. The largest block is named.
+        {"one over", Line(0, 0, 1, 1) + Insert("L", 0, 0) + Insert("M", 0, 0) + Repeated(point, 999),
+         Block("L", Repeated(point, 999)) + Block("M", Repeated(Insert("L", 0, 0), 998)),
+         "expands to 1000001 entities through block M, more than 1000000: nothing of it is placed."},
+        {"flat", Line(0, 0, 1, 1) + Repeated(point, 1000000), "",
+         "holds 1000001 entities, more than 1000000: nothing of it is placed."},
+    };
+    for (const ExpansionCase& c : cases) {
+        host.ClearReports();
+        log = ElementLog{};
+        Place(c.entities, c.blocks);
+        EXPECT_TRUE(log.made.empty()) << c.name;
+        EXPECT_TRUE(log.bodyResults.empty()) << c.name;
+        EXPECT_EQ(host.Reports(),
+                  std::vector<std::string>{"The DXF File (" + (dir / "Alle data.dxf") + ") " + c.report})
+            << c.name;
+    }
+    // The import goes on: the next drawing is placed.
+    host.ClearReports();
+    log = ElementLog{};
+    Place(Line(0, 0, 1, 1));
+    EXPECT_EQ(log.made.size(), 1u);
+    EXPECT_TRUE(host.Reports().empty());
+}
+
+TEST_F(DrawingPlacementTest, DrawingExpandingToTheBoundIsPlaced) {
+    // As the drawing one over the bound above, with one POINT less: 1000000 entities.
+    const std::string point = "0\nPOINT\n";
+    Place(Line(0, 0, 1, 1) + Insert("L", 0, 0) + Insert("M", 0, 0) + Repeated(point, 998),
+          Block("L", Repeated(point, 999)) + Block("M", Repeated(Insert("L", 0, 0), 998)));
+    EXPECT_EQ(log.made.size(), 1u);
+    EXPECT_EQ(log.bodyResults, std::vector<GSErrCode>{0});
+    EXPECT_TRUE(host.Reports().empty());
+}
 
 TEST_F(DrawingPlacementTest, ResultsOfEntitiesAndInserts) {
     Built b;

@@ -1,9 +1,11 @@
 // The generator's own rules around the terrain core: which model fails first and with what, the
 // smallest area it takes, and the story the mesh's base level is measured from.
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
+#include "Locations.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
+#include "TempHome.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 using namespace PlacementTest;
 using TestSupport::InProcessHost;
@@ -22,28 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Folder {
-public:
-    Folder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("tibrova-rules-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using Folder = TestSupport::TempDir;
 
 using Item = import_file_item;
 
-IO::Location Loc(const std::string& path) {
-    return IO::Location(GS::UniString::FromUtf8(path));
-}
+using TestSupport::Loc;
 
 double Slope(double x, double y) {
     return 50.0 + 0.1 * x + 0.05 * y;

@@ -1,10 +1,11 @@
-#include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
-#include "MeshFiles.hpp"
+#include "Locations.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
 #include "Writer3ds.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/MeshFiles.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"
@@ -29,9 +30,7 @@ namespace {
 using Folder = TestSupport::TempDir;
 using fixture3ds::MeshSpec;
 
-IO::Location Loc(const std::string& path) {
-    return IO::Location(GS::UniString::FromUtf8(path));
-}
+using TestSupport::Loc;
 
 using Item = import_file_item;
 

@@ -1,8 +1,7 @@
 #include "placement/LocalOriginReaders.hpp"
+#include "TempHome.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,7 +100,8 @@ TEST(DatumInfo, LongLinesComeInPiecesOf99Bytes) {
 }
 
 TEST(LocalOriginReaders, ReadTheFileThroughTheFileLibrary) {
-    const fs::path dir = fs::temp_directory_path() / ("tibrova-nullpunkt-" + std::to_string(::getpid()));
+    const TestSupport::TempDir home;
+    const fs::path dir = home.Path();
     // A folder name outside the 8-bit code still opens.
     const fs::path sub = dir / "Tr\xC3\xB8ndelag \xE2\x82\xAC";
     fs::create_directories(sub);
@@ -126,7 +126,6 @@ TEST(LocalOriginReaders, ReadTheFileThroughTheFileLibrary) {
     GS::UniString keep("keep");
     ReadDatumInfo(missing, keep, p, z);
     EXPECT_EQ(keep.ToUtf8(), "keep");
-    fs::remove_all(dir);
 }
 
 TEST(LocalOriginReaders, LeadingNumberAsAtofReadsIt) {

@@ -1,6 +1,6 @@
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/TerrainGenerator.hpp"
 

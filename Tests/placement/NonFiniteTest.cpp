@@ -1,10 +1,11 @@
 // Numbers that are not finite, in the area or in the models, and exceptions out of the host's calls:
 // none of them leaves the generator as an exception, and none reaches the project.
-#include "ElementModule.hpp"
 #include "FixedRays.hpp"
 #include "InProcessHost.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
+#include "TempHome.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "import/ImportItems.hpp"
 #include "placement/TerrainGenerator.hpp"
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <limits>
 #include <new>
-#include <random>
 #include <stdexcept>
 
 using namespace PlacementTest;
@@ -88,23 +88,7 @@ TEST(NonFinite, ModelOfOnlyUnusableVerticesGivesBaseZero) {
 }
 
 // A folder of its own, removed afterwards.
-class Folder {
-public:
-    Folder() {
-        std::random_device rd;
-        path_ =
-            fs::temp_directory_path() / ("tibrova-nonfinite-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using Folder = TestSupport::TempDir;
 
 using Item = import_file_item;
 

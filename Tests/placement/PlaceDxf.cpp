@@ -5,10 +5,10 @@
 // The exit status is 1 when a placement leaked or released a handle twice.
 #include "placement/DrawingPlacement.hpp"
 
-#include "AttributesModule.hpp"
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <cstdio>
 #include <map>

@@ -2,13 +2,14 @@
 // the same project, selections without terrain or of only the drawing, packages without
 // orthophoto, projects without a library of kind 4, and the failure of every host call it makes.
 #include "InProcessHost.hpp"
+#include "Locations.hpp"
 #include "ModelHelpers.hpp"
 
-#include "AttributesModule.hpp"
-#include "ElementModule.hpp"
-#include "LibraryModule.hpp"
-#include "LibraryPartFile.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "library/LibraryModule.hpp"
+#include "library/LibraryPartFile.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/Geocoordinate.hpp"
 #include "placement/ObjectPlacement.hpp"
@@ -44,9 +45,7 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-IO::Location Loc(const fs::path& p) {
-    return IO::Location(GS::UniString::FromUtf8(p.string()));
-}
+using TestSupport::Loc;
 
 // A package as the Import command finds it: models, drawing, outline, local origin, orthophoto.
 struct Package {
@@ -643,6 +642,46 @@ TEST(PlacementDriver, AStepThatThrowsIsReportedAndTheImportGoesOn) {
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0]["mesh"]["material"], 1); // the mesh's own, never 0
     EXPECT_EQ(Objects(im).size(), 2u);
+}
+
+// A model that cannot be parsed is told once, as it is measured: its part is not written and not
+// placed, and a terrain that needs it is told as not made.
+TEST(PlacementDriver, AModelThatCannotBeParsedIsToldOnce) {
+    const struct {
+        const char* model;
+        std::vector<import_category> categories;
+        bool mesh;
+        std::vector<std::string> objects; // besides the geocoordinate
+    } cases[] = {
+        {"Bygning.3ds", {kCategoryTerrain, kCategoryHouses}, true, {}},
+        {"Terreng.3ds", {kCategoryTerrain, kCategoryHouses}, false, {"Oslo_Bygning"}},
+        {"Veg.3ds", {kCategoryTerrain, kCategoryRoads}, false, {}},
+    };
+    for (const auto& c : cases) {
+        Import im;
+        const fs::path model = im.Pkg().Model(c.model);
+        // Cut in the middle of the first vertex: after the vertex chunk's header and count, 5 bytes.
+        const std::string bytes = ReadAll(model);
+        const std::size_t vertices = bytes.find("\x10\x41");
+        ASSERT_NE(vertices, std::string::npos) << c.model;
+        WriteAll(model, bytes.substr(0, vertices + 6 + 2 + 5));
+        EXPECT_EQ(im.Run(c.categories) != NoError, !c.mesh) << c.model;
+        std::vector<std::string> expected{"Error while parsing 3DS File (" + model.string() + ")!"};
+        if (!c.mesh)
+            expected.push_back("Error creating mesh: Terrain");
+        EXPECT_EQ(im.Host().Reports(), expected) << c.model;
+        EXPECT_EQ(im.Elements(API::ElementType::Mesh).size(), c.mesh ? 1u : 0u) << c.model;
+        std::vector<std::string> placed;
+        for (const auto& [name, object] : Objects(im))
+            if (name != "Tibrova_Geocoordinate")
+                placed.push_back(name);
+        EXPECT_EQ(placed, c.objects) << c.model;
+        const std::string word = c.model == std::string("Bygning.3ds") ? "Bygning" : "Veg";
+        if (c.model != std::string("Terreng.3ds")) {
+            EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / ("Oslo_" + word + ".libpart"))) << c.model;
+        }
+        EXPECT_TRUE(im.Host().MemoryProblems().empty()) << c.model;
+    }
 }
 
 // An outline that makes no terrain, or one that crosses itself, is told with the file's path, also

@@ -1,13 +1,13 @@
 #include "InProcessHost.hpp"
+#include "Locations.hpp"
 #include "ModelHelpers.hpp"
-#include "ShellModule.hpp"
+#include "TempHome.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,14 +20,11 @@ namespace {
 
 constexpr double Big = std::numeric_limits<double>::max();
 
-IO::Location Loc(const fs::path& p) {
-    return IO::Location(GS::UniString::FromUtf8(p.string()));
-}
+using TestSupport::Loc;
 
 struct Folder {
-    fs::path path = fs::temp_directory_path() / ("tibrova-origin-" + std::to_string(::getpid()));
-    Folder() { fs::create_directories(path); }
-    ~Folder() { fs::remove_all(path); }
+    TestSupport::TempDir dir;
+    fs::path path = dir.Path();
     fs::path Model(const char* name, float zLow, float zHigh, float x0 = 0, float x1 = 10) {
         TestMesh m;
         m.vertices = {{x0, 0, zLow}, {x1, 5, zHigh}, {x0, 5, zLow}};

@@ -3,6 +3,7 @@
 #include "PlatformControl/Control.hpp"
 
 #include "Hostsim.hpp"
+#include "Locations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ namespace {
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
-IO::Location Loc(const std::string& path) {
-    return IO::Location(GS::UniString::FromUtf8(path));
-}
+using TestSupport::Loc;
 
 TEST(Location, NamesAndParents) {
     IO::Location l = Loc("/a/b/c.txt/");

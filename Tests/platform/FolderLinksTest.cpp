@@ -5,6 +5,7 @@
 #include "PlatformControl/Control.hpp"
 
 #include "Hostsim.hpp"
+#include "Locations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-IO::Location Loc(const fs::path& path) {
-    return IO::Location(GS::UniString::FromUtf8(path.string()));
-}
+using TestSupport::Loc;
 
 TEST(FolderLinks, DeleteRemovesLinksNotWhatTheyPointAt) {
     TestSupport::TempDir dir;

@@ -1,4 +1,5 @@
 // The dump3ds tool on fixtures: JSON of the whole model, the summary line and the exit status.
+#include "TempHome.hpp"
 #include "Writer3ds.hpp"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,6 @@ ToolRun run_dump3ds(const std::string& args) {
 
 class Dump3ds : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path_ = fs::temp_directory_path() /
-                ("dump3ds-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 ".3ds");
-    }
-    void TearDown() override { fs::remove(path_); }
     std::string write(const std::vector<UInt8>& bytes) {
         std::ofstream(path_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -60,7 +55,8 @@ protected:
         a.groups = {fixture3ds::GroupSpec{"Roof", {0}}};
         return fixture3ds::make_3ds({m}, {a, fixture3ds::make_box("B", 10, 0, 2, 3, "Roof")});
     }
-    fs::path path_;
+    TestSupport::TempDir dir_;
+    fs::path path_ = dir_.Path() / "model.3ds";
 };
 
 TEST_F(Dump3ds, PrintsTheWholeModelAsJson) {
@@ -95,8 +91,7 @@ TEST_F(Dump3ds, ExitStatusTellsAFailedParseAndAFailedLoad) {
     const std::vector<UInt8> damaged =
         fixture3ds::make_3ds({}, {fixture3ds::make_box("B", 0, 0, 1, 1, "Nope")});
     EXPECT_EQ(run_dump3ds("--summary " + write(damaged)).status, 1);
-    EXPECT_EQ(run_dump3ds("'" + (fs::temp_directory_path() / "dump3ds-missing.3ds").string() + "'").status,
-              2);
+    EXPECT_EQ(run_dump3ds("'" + dir_ / "missing.3ds" + "'").status, 2);
     EXPECT_EQ(run_dump3ds("").status, 2);
 }
 

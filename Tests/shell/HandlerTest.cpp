@@ -2,8 +2,8 @@
 
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
 #include "Win/Console.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "IO/Codes.hpp"
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
-#include "ShellModule.hpp"
 #include "shell/ErrorNames.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <gtest/gtest.h>
 

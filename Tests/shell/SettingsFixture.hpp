@@ -7,7 +7,7 @@
 #include "InProcessHost.hpp"
 #include "PlatformControl/Control.hpp"
 #include "PlatformControl/Dialogs.hpp"
-#include "ShellModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <map>
 #include <string>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -88,6 +90,19 @@ std::vector<std::string> InProcessHost::Log(const std::string& channel) const {
 void InProcessHost::ClearReports() {
     reports_.texts.clear();
     reports_.formats.clear();
+}
+
+std::string InProcessHost::Show() {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    for (const auto& m : host_->Modules())
+        if (m.show != nullptr)
+            m.show(*host_, out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
 }
 
 } // namespace TestSupport

@@ -13,7 +13,7 @@
 #include "TempHome.hpp"
 
 #include "API/Client.hpp"
-#include "Host.hpp"
+#include "core/Host.hpp"
 
 #include <functional>
 #include <memory>
@@ -46,6 +46,8 @@ public:
     std::vector<std::string> MemoryProblems();
     // Lines of the host's log on one channel ("host", "menu", "library" ...), without the channel.
     std::vector<std::string> Log(const std::string& channel) const;
+    // What `hostsim show` prints of the project: every module's `show`, in the order of the modules.
+    std::string Show();
 
     const std::vector<std::string>& Reports() const { return reports_.texts; }
     const std::vector<std::string>& ReportFormats() const { return reports_.formats; }

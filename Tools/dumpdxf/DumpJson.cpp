@@ -15,7 +15,8 @@ json optional_int(const std::optional<std::int32_t>& v) {
 }
 
 json vertex_json(const Vertex& v) {
-    return {{"layer_name", v.layer_name},
+    return {{"line", v.line},
+            {"layer_name", v.layer_name},
             {"color", v.color},
             {"flags", v.flags},
             {"position", point(v.position)},
@@ -132,10 +133,15 @@ void add_kind_fields(json& j, const Entity& e) {
 }
 
 json entity_json(const Entity& e) {
-    json j = {{"entity", kind_name(e)},     {"type", e.type},
-              {"layer_name", e.layer_name}, {"layer_resolved", e.layer != nullptr},
-              {"color", e.color},           {"resolve_state", e.resolve_state},
-              {"is_2d", e.is_2d},           {"is_3d", e.is_3d}};
+    json j = {{"entity", kind_name(e)},
+              {"line", e.line},
+              {"type", e.type},
+              {"layer_name", e.layer_name},
+              {"layer_resolved", e.layer != nullptr},
+              {"color", e.color},
+              {"resolve_state", e.resolve_state},
+              {"is_2d", e.is_2d},
+              {"is_3d", e.is_3d}};
     add_kind_fields(j, e);
     return j;
 }
@@ -191,6 +197,7 @@ json document_json(const Reader& reader, bool loaded) {
     json doc;
     doc["loaded"] = loaded;
     doc["failure_text"] = reader.failure_text;
+    doc["failure_line"] = reader.failure_line;
     doc["header"] = {{"version", reader.header.version},
                      {"insertion_base", point(reader.header.insertion_base)},
                      {"extents_min", point(reader.header.extents_min)},

@@ -1,7 +1,8 @@
 // dumpdxf: loads one DXF drawing whole, as the add-on does, and prints the document.
 //   dumpdxf FILE            the document as JSON
 //   dumpdxf --summary FILE  one line of counts and a coordinate checksum
-// Exit status 0 when the load succeeded, 1 when it failed, 2 on a usage or file error.
+// Exit status 0 when the load succeeded, 1 when it failed (with the line of the file where it
+// failed on standard error), 2 on a usage or file error. Entities carry the line they start at.
 
 #include "Dump.hpp"
 
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
         std::cout << dumpdxf::document_json(reader, loaded)
                          .dump(1, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
+    }
+    if (!loaded) {
+        const char* text = reader.failure_text.empty() ? "not read" : reader.failure_text.c_str();
+        std::fprintf(stderr, "dumpdxf: %s: line %d: %s\n", path, static_cast<int>(reader.failure_line), text);
     }
     return loaded ? 0 : 1;
 }

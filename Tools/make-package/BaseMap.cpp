@@ -92,18 +92,9 @@ public:
         real(43, 1.0);
         real(50, 0.0);
     }
-    template <class Points> void lwpolyline(std::string_view layer, const Points& pts, bool closed) {
-        count(layer, "LWPOLYLINE", pts.size() == 2 ? "line" : "polyline");
-        entity("LWPOLYLINE", layer);
-        pair(90, static_cast<int>(pts.size()));
-        pair(70, closed ? 1 : 0);
-        real(43, 0.0);
-        for (const Point2& p : pts) {
-            real(10, p.x);
-            real(20, p.y);
-        }
-    }
-    void polyline(std::string_view layer, const std::vector<Point2>& pts, bool closed, double elevation) {
+    // R12 knows no LWPOLYLINE: every polyline is a POLYLINE with its VERTEXes and SEQEND.
+    template <class Points>
+    void polyline(std::string_view layer, const Points& pts, bool closed, double elevation = 0.0) {
         count(layer, "POLYLINE", pts.size() == 2 ? "line" : "polyline");
         entity("POLYLINE", layer);
         pair(66, 1);
@@ -350,7 +341,7 @@ std::vector<std::uint8_t> base_map(const Scene& s, BaseMapCounts* counts) {
     blocks(d);
     d.begin_section("ENTITIES");
     for (const Building& b : s.buildings()) {
-        d.lwpolyline("Bygning", b.corners(), true);
+        d.polyline("Bygning", b.corners(), true);
         const auto c = b.corners();
         d.line("Mønelinje", {(c[0].x + c[3].x) / 2, (c[0].y + c[3].y) / 2},
                {(c[1].x + c[2].x) / 2, (c[1].y + c[2].y) / 2});
@@ -370,7 +361,7 @@ std::vector<std::uint8_t> base_map(const Scene& s, BaseMapCounts* counts) {
     for (const Contour& c : contours(s, s.spec().contour_step))
         d.polyline("Hoydekurve", c.points, c.closed, c.level);
     for (const Lake& lake : s.lakes())
-        d.lwpolyline("Vann", lake.shore, true);
+        d.polyline("Vann", lake.shore, true);
     for (const Tree& t : s.trees())
         d.insert("Vegetasjon", "TRE", t.at, t.base);
     for (const Lamp& l : s.lamps())
@@ -388,7 +379,7 @@ std::vector<std::uint8_t> base_map(const Scene& s, BaseMapCounts* counts) {
     d.circle("DEFAULT", {0, 0}, 5.0);
     d.text("DEFAULT", {2, 2}, 2.0, "Eksportert fra kartløsningen", 0.0);
     // The map's boundary, an entity that names no layer.
-    d.lwpolyline("", std::vector<Point2>(s.outline().begin(), s.outline().end() - 1), true);
+    d.polyline("", std::vector<Point2>(s.outline().begin(), s.outline().end() - 1), true);
     d.end_section();
     d.end_file();
     return {d.written().begin(), d.written().end()};

@@ -1,4 +1,5 @@
-// The base map of a package, "Alle data.dxf": an R12 drawing of the scene in named layers.
+// The base map of a package, "Alle data.dxf": an R12 drawing of the scene in named layers, holding
+// only what R12 knows (polylines as POLYLINE, VERTEX and SEQEND).
 #pragma once
 
 #include "Scene.hpp"
@@ -10,7 +11,7 @@
 
 namespace package {
 
-// What the drawing holds in model space, by layer and entity kind ("LINE", "LWPOLYLINE", ...), and the
+// What the drawing holds in model space, by layer and entity kind ("LINE", "POLYLINE", ...), and the
 // 2D elements an import makes of it by layer and element kind ("line", "polyline", "circle", "arc",
 // "text"); layer "" stands for the import's own 2D layer.
 struct BaseMapCounts {

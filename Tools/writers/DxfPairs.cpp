@@ -60,7 +60,9 @@ void DxfPairs::begin_section(std::string_view name) {
     pair(2, name);
 }
 
-void DxfPairs::end_section() { pair(0, "ENDSEC"); }
+void DxfPairs::end_section() {
+    pair(0, "ENDSEC");
+}
 
 void DxfPairs::begin_header() {
     begin_section("HEADER");
@@ -79,7 +81,9 @@ void DxfPairs::begin_table(std::string_view name, int entries) {
     pair(70, entries);
 }
 
-void DxfPairs::end_table() { pair(0, "ENDTAB"); }
+void DxfPairs::end_table() {
+    pair(0, "ENDTAB");
+}
 
 void DxfPairs::linetype_table() {
     begin_table("LTYPE", 1);
@@ -133,7 +137,9 @@ void DxfPairs::entity(std::string_view kind, std::string_view layer) {
         pair(8, layer);
 }
 
-void DxfPairs::end_file() { pair(0, "EOF"); }
+void DxfPairs::end_file() {
+    pair(0, "EOF");
+}
 
 bool DxfPairs::finish() {
     if (file_ && !out_.empty()) {

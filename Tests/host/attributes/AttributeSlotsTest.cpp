@@ -1,6 +1,6 @@
-#include "AttributesModule.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/AttributeClient.hpp"
 #include "API/Codes.hpp"
@@ -21,19 +21,6 @@ API::AttributeRecord Named(API::AttributeKind kind, const char* name) {
     r.header.kind = kind;
     std::strncpy(r.header.name, name, API::AttributeNameLimit);
     return r;
-}
-
-std::string ShowText(InProcessHost& host) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    for (const auto& m : host.Host().Modules())
-        if (m.show != nullptr)
-            m.show(host.Host(), out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 TEST(AttributeSlots, LayersByNameAndCreate) {
@@ -67,7 +54,7 @@ TEST(AttributeSlots, LayersByNameAndCreate) {
     EXPECT_EQ(HostApi::CreateAttribute(&empty, nullptr), API::APIERR_BADPARS);
     API::AttributeRecord pen = Named(API::AttributeKind::Pen, "Pen 1");
     EXPECT_EQ(HostApi::CreateAttribute(&pen, nullptr), API::APIERR_BADPARS);
-    EXPECT_NE(ShowText(host).find("10:\"DEFAULT2\""), std::string::npos);
+    EXPECT_NE(host.Show().find("10:\"DEFAULT2\""), std::string::npos);
 }
 
 TEST(AttributeSlots, MaterialKeepsEveryField) {
@@ -114,7 +101,7 @@ TEST(AttributeSlots, MaterialKeepsEveryField) {
     API::AttributeRecord second = Named(API::AttributeKind::Material, "Tibrova_Ortophoto");
     EXPECT_EQ(HostApi::CreateAttribute(&second, nullptr), API::APIERR_ATTREXIST);
     EXPECT_EQ(second.header.index, 17);
-    const std::string shown = ShowText(host);
+    const std::string shown = host.Show();
     EXPECT_NE(
         shown.find("material 17 \"Tibrova_Ortophoto\": percents [70,70,0,0,0,0,0] colour 1.000000 0.500000 "
                    "0.250000 cut fill 2 pen 5 texture \"Tibrova_Ortophoto\" status 0x1000 size 1.250000 x "

@@ -1,4 +1,4 @@
-#include "OutputRedirect.hpp"
+#include "core/OutputRedirect.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The host's dialog manager on its own: a small resource file, a recording callback and a script.
-#include "DialogManager.hpp"
+#include "dialogs/DialogManager.hpp"
 #include "DG/FileDialog.hpp"
-#include "DialogPicture.hpp"
+#include "DialogFixture.hpp"
 #include "Hostsim.hpp"
 #include "RS/Resources.hpp"
+#include "dialogs/DialogPicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,44 +57,21 @@ Int16 Callback(Int16 message, Int16 dialId, Int16 item, DGUserData userData, DGM
     return message == DG_MSG_CLICK && item == 1 ? 1 : 0;
 }
 
-class DialogManagerTest : public ::testing::Test {
+class DialogManagerTest : public TestSupport::DialogFixture {
 protected:
+    DialogManagerTest() : DialogFixture(kResources) {}
     void SetUp() override {
-        TestSupport::WriteFile(dir / "test.res", kResources);
-        std::string error;
-        module = RS::LoadModule(dir / "test.res", &error);
-        ASSERT_NE(module, InvalidResModule) << error;
+        DialogFixture::SetUp();
         g_recorder = &recorder;
     }
     void TearDown() override {
-        PlatformControl::SetDialogDriver(nullptr);
-        RS::UnloadModule(module);
+        DialogFixture::TearDown();
         g_recorder = nullptr;
     }
     // Runs dialog 100 with the script; the log lines and the faults are kept.
-    Int16 RunDialog(const std::string& scriptText) {
-        HostSim::Script script;
-        std::string error;
-        EXPECT_TRUE(script.Parse(scriptText, &error)) << error;
-        manager = std::make_unique<DialogManager>(
-            std::move(script), HostSim::AttributeTables(project),
-            [this](const std::string& t) { log.push_back(t); }, [this]() { ++faults; });
-        PlatformControl::SetDialogDriver(manager.get());
-        const Int16 closedBy = DGModalDialog(module, 100, &Callback, static_cast<DGUserData>(module));
-        manager->FinishScript();
-        return closedBy;
-    }
-    bool Logged(const std::string& line) const {
-        return std::find(log.begin(), log.end(), line) != log.end();
-    }
+    Int16 RunDialog(const std::string& scriptText) { return PlayDialog(scriptText, 100, &Callback, false); }
 
-    TestSupport::TempDir dir;
-    GSResModule module = InvalidResModule;
-    HostSim::Project project;
     Recorder recorder;
-    std::unique_ptr<DialogManager> manager;
-    std::vector<std::string> log;
-    int faults = 0;
 };
 
 TEST_F(DialogManagerTest, MessagesComeInTheOrderOpenActionsClose) {

@@ -1,13 +1,13 @@
 // Dialog pictures set their texts in the font they name, measured with FreeType: every text of
 // the shipped dialogs stays inside its item in both languages, and a text that does not fit is
 // drawn cut at the item's edge and marked.
-#include "DialogPicture.hpp"
-#include "DialogFont.hpp"
-#include "DialogLayout.hpp"
-#include "DialogManager.hpp"
+#include "dialogs/DialogPicture.hpp"
 #include "Hostsim.hpp"
 #include "RS/Resources.hpp"
 #include "TempHome.hpp"
+#include "dialogs/DialogFont.hpp"
+#include "dialogs/DialogLayout.hpp"
+#include "dialogs/DialogManager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // The dialog manager's list boxes: tab fields, rows with texts and icons, the selection, clicks
 // that carry the row and the field, the script's list checks, item help tips and the pictures.
-#include "DialogLayout.hpp"
-#include "DialogManager.hpp"
-#include "DialogPicture.hpp"
+#include "DialogFixture.hpp"
 #include "Hostsim.hpp"
 #include "RS/Resources.hpp"
+#include "dialogs/DialogLayout.hpp"
+#include "dialogs/DialogManager.hpp"
+#include "dialogs/DialogPicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,41 +86,16 @@ Int16 ManyRows(Int16 message, Int16 dialId, Int16 item, DGUserData, DGMessageDat
     return message == DG_MSG_CLICK && item == 1 ? 1 : 0;
 }
 
-class ListBox : public ::testing::Test {
+class ListBox : public TestSupport::DialogFixture {
 protected:
+    ListBox() : DialogFixture(kResources) {}
     void SetUp() override {
-        TestSupport::WriteFile(dir / "test.res", kResources);
-        std::string error;
-        module = RS::LoadModule(dir / "test.res", &error);
-        ASSERT_NE(module, InvalidResModule) << error;
+        DialogFixture::SetUp();
         g_clicks.clear();
     }
-    void TearDown() override {
-        PlatformControl::SetDialogDriver(nullptr);
-        RS::UnloadModule(module);
-    }
     void Run(const std::string& text, Int16 dialog = 200, DGDialCallBack callback = &Callback) {
-        HostSim::Script script;
-        std::string error;
-        ASSERT_TRUE(script.Parse(text, &error)) << error;
-        manager = std::make_unique<DialogManager>(
-            std::move(script), HostSim::AttributeTables(project),
-            [this](const std::string& t) { log.push_back(t); }, [this]() { ++faults; });
-        manager->SetPictureFolder(dir.Path().string());
-        PlatformControl::SetDialogDriver(manager.get());
-        DGModalDialog(module, dialog, callback, static_cast<DGUserData>(module));
-        manager->FinishScript();
+        PlayDialog(text, dialog, callback, true);
     }
-    bool Logged(const std::string& line) const {
-        return std::find(log.begin(), log.end(), line) != log.end();
-    }
-
-    TestSupport::TempDir dir;
-    GSResModule module = InvalidResModule;
-    HostSim::Project project;
-    std::unique_ptr<DialogManager> manager;
-    std::vector<std::string> log;
-    int faults = 0;
 };
 
 TEST_F(ListBox, KeepsFieldsRowsIconsAndTheSelectionAndLogsEveryState) {

@@ -1,4 +1,4 @@
-#include "DialogScript.hpp"
+#include "dialogs/DialogScript.hpp"
 
 #include "ParamNames.hpp"
 

@@ -1,9 +1,9 @@
-#include "ElementMesh.hpp"
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "MeshFiles.hpp"
 #include "MeshRecord.hpp"
-#include "ShellModule.hpp"
+#include "elements/ElementMesh.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/MeshFiles.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/ElementClient.hpp"

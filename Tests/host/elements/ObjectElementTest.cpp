@@ -1,10 +1,11 @@
 // Objects in the host: the defaults of each kind, an object of a found part with its parameters in
 // the memo, what `show` and the plan picture make of it, and the refusals.
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "LibraryModule.hpp"
-#include "PlanPicture.hpp"
-#include "ShellModule.hpp"
+#include "TempHome.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/PlanPicture.hpp"
+#include "library/LibraryModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/ElementClient.hpp"
@@ -23,19 +24,6 @@ namespace fs = std::filesystem;
 using TestSupport::InProcessHost;
 
 namespace {
-
-std::string ShowText(InProcessHost& host) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    for (const auto& m : host.Host().Modules())
-        if (m.show != nullptr)
-            m.show(host.Host(), out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
 
 // The shipped geocoordinate part, found by name once its library is listed.
 Int32 GeocoordinateIndex(InProcessHost& host) {
@@ -70,8 +58,8 @@ TEST(ObjectElement, DefaultsByKind) {
 }
 
 TEST(ObjectElement, PlacedPartWithItsParameters) {
-    const fs::path pictures = fs::temp_directory_path() / ("tibrova-plan-" + std::to_string(::getpid()));
-    fs::create_directories(pictures);
+    const TestSupport::TempDir dir;
+    const fs::path& pictures = dir.Path();
     InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()},
                        {"plan.picture=" + pictures.string()});
     const Int32 index = GeocoordinateIndex(host);
@@ -101,7 +89,7 @@ TEST(ObjectElement, PlacedPartWithItsParameters) {
     EXPECT_EQ(HostApi::DisposeElementMemo(&memo), NoError);
     EXPECT_TRUE(host.MemoryProblems().empty());
 
-    const std::string shown = ShowText(host);
+    const std::string shown = host.Show();
     EXPECT_NE(
         shown.find("object 1 in \"Placing TIBROVA Geocoordinate\": part \"Tibrova_Geocoordinate\" (index " +
                    std::to_string(index) +
@@ -116,7 +104,6 @@ TEST(ObjectElement, PlacedPartWithItsParameters) {
     std::stringstream text;
     text << svg.rdbuf();
     EXPECT_NE(text.str().find(">Tibrova_Geocoordinate</text>"), std::string::npos);
-    fs::remove_all(pictures);
 }
 
 TEST(ObjectElement, RefusedWithoutAPart) {
@@ -131,7 +118,7 @@ TEST(ObjectElement, RefusedWithoutAPart) {
         EXPECT_EQ(host.Undoable([&] { return HostApi::ElementCreate(&e, &memo); }), API::APIERR_BADINDEX)
             << index;
     }
-    EXPECT_EQ(ShowText(host).find("object "), std::string::npos);
+    EXPECT_EQ(host.Show().find("object "), std::string::npos);
 }
 
 TEST(ObjectElement, AnArrayParameterShorterThanItsDimensionsIsRefused) {
@@ -204,7 +191,7 @@ TEST(ObjectElement, ThePlanShowsObjectsAboveTheTerrainAndTheirLabelsApart) {
 TEST(ObjectElement, ProjectFileWithNullsStillShows) {
     InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule()});
     host.Host().TheProject().Area("elements") = PlacedImport();
-    const std::string shown = ShowText(host);
+    const std::string shown = host.Show();
     EXPECT_NE(shown.find("part \"Oslo_Vann\" (index 0) layer 4 at (nan, 0.000000) level nan"),
               std::string::npos)
         << shown;

@@ -1,4 +1,4 @@
-#include "PolygonTriangulation.hpp"
+#include "elements/PolygonTriangulation.hpp"
 
 #include <gtest/gtest.h>
 

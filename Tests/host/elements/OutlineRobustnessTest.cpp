@@ -1,13 +1,13 @@
 // Outlines the host cannot make a mesh of: fewer than three distinct points, numbers that are not
 // finite. Each is answered with a code, promptly; nothing crashes and nothing is thrown.
-#include "ElementMesh.hpp"
-#include "ElementModule.hpp"
 #include "InProcessHost.hpp"
-#include "MeshFiles.hpp"
 #include "MeshRecord.hpp"
-#include "PolygonTriangulation.hpp"
-#include "ShellModule.hpp"
 #include "TempHome.hpp"
+#include "elements/ElementMesh.hpp"
+#include "elements/ElementModule.hpp"
+#include "elements/MeshFiles.hpp"
+#include "elements/PolygonTriangulation.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/ElementClient.hpp"

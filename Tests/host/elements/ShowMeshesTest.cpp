@@ -1,9 +1,9 @@
 // hostsim on a project that holds a terrain mesh: `show` prints it, writes its picture and its
 // surface, and the add-on's faults stay at 0.
-#include "ElementModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "placement/TerrainGenerator.hpp"
 

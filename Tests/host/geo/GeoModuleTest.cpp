@@ -1,9 +1,9 @@
 // The host's geographic location: 'GGEO' and 'SGEO' through the add-on's calls, the project file,
 // the switches and `show`.
-#include "GeoModule.hpp"
+#include "geo/GeoModule.hpp"
 #include "Hostsim.hpp"
 #include "InProcessHost.hpp"
-#include "ShellModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/GeoClient.hpp"
 

@@ -1,10 +1,10 @@
 // The host's library module through the add-on's typed calls: the library list, adding a
 // library, copies, creation with and without 'OWLP', sections, search by name, the parameters
 // of a part for placement and registration.
-#include "LibraryModule.hpp"
+#include "library/LibraryModule.hpp"
 #include "InProcessHost.hpp"
-#include "LibraryPartFile.hpp"
-#include "ShellModule.hpp"
+#include "library/LibraryPartFile.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "API/LibraryClient.hpp"

@@ -1,6 +1,6 @@
 // The host's part file: written and read back exactly, hand-written script lines, and damaged
 // files that are refused without reading past their end.
-#include "LibraryPartFile.hpp"
+#include "library/LibraryPartFile.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SceneFile.hpp"
-#include "Script3dReader.hpp"
+#include "scene/SceneFile.hpp"
+#include "library/Script3dReader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 // hostsim: the simulated host program.
-#include "AttributesModule.hpp"
-#include "DialogModule.hpp"
-#include "ElementModule.hpp"
-#include "GeoModule.hpp"
-#include "Host.hpp"
-#include "LibraryModule.hpp"
-#include "SceneModule.hpp"
-#include "ShellModule.hpp"
-#include "Text.hpp"
+#include "attributes/AttributesModule.hpp"
+#include "core/Host.hpp"
+#include "dialogs/DialogModule.hpp"
+#include "elements/ElementModule.hpp"
+#include "geo/GeoModule.hpp"
+#include "library/LibraryModule.hpp"
+#include "scene/SceneModule.hpp"
+#include "shell/ShellModule.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +110,12 @@ int main(int argc, char** argv) {
     o.home = std::filesystem::absolute(o.home).lexically_normal().string();
     if (o.project.empty())
         o.project = o.home + "/project.json";
-    // The order gives the order of installation and of the parts of `show`.
-    HostSim::Host host(o, {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
-                           HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule(),
-                           HostSim::SceneModule()});
+    // The order gives the order of installation and of the parts of `show`. The summary of
+    // `import` tells what the command did, what it made, what that needs and where it stands.
+    HostSim::Host host(o,
+                       {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
+                        HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule(),
+                        HostSim::SceneModule()},
+                       {"shell", "elements", "libraries", "attributes", "geo"});
     return host.Run();
 }
