@@ -110,11 +110,12 @@ int main(int argc, char** argv) {
     o.home = std::filesystem::absolute(o.home).lexically_normal().string();
     if (o.project.empty())
         o.project = o.home + "/project.json";
-    // The order gives the order of installation and of the parts of `show`. The summary of
-    // `import` tells what the command did, what it made, what that needs and where it stands.
+    // The order gives the order of installation and of the parts of `show` (the shell's undoable
+    // commands first). The summary of `import` tells what the command did, what it made, what
+    // that needs and where it stands.
     HostSim::Host host(o,
-                       {HostSim::AttributesModule(), HostSim::DialogModule(), HostSim::ElementModule(),
-                        HostSim::GeoModule(), HostSim::LibraryModule(), HostSim::ShellModule(),
+                       {HostSim::ShellModule(), HostSim::AttributesModule(), HostSim::DialogModule(),
+                        HostSim::ElementModule(), HostSim::GeoModule(), HostSim::LibraryModule(),
                         HostSim::SceneModule()},
                        {"shell", "elements", "libraries", "attributes", "geo"});
     return host.Run();

@@ -10,33 +10,27 @@
 namespace HostSim {
 
 void Host::ShowMenus(std::FILE* out) {
-    for (const auto& m : menus_)
-        std::fprintf(out, "menu %d prompt %d position %d flags %d item \"%s\" prompt \"%s\"\n", m.itemListId,
-                     m.promptListId, m.position, m.flags, m.itemText.c_str(), m.promptText.c_str());
-    for (const auto& [id, fn] : handlers_)
-        std::fprintf(out, "handler %d\n", id);
+    for (const auto& m : modules_)
+        if (m.menus != nullptr)
+            m.menus(*this, out);
 }
 
 void Host::Show(std::FILE* out) {
     std::fprintf(out, "project %s\n", project_.Path().c_str());
-    const auto& undo = project_.Doc().contains("undo") ? project_.Doc().at("undo") : nlohmann::json();
-    if (undo.is_array())
-        for (const auto& u : undo)
-            std::fprintf(out, "undoable command %d \"%s\" result %d\n", u.value("index", 0),
-                         u.value("title", std::string()).c_str(), u.value("result", 0));
     for (const auto& m : modules_)
         if (m.show != nullptr)
             m.show(*this, out);
 }
 
 int Host::RunMenuCommand(Int32 listId) {
-    if (handlers_.empty()) {
+    API::MenuHandlerFn handler = nullptr;
+    for (const auto& m : modules_)
+        if (m.menuHandler != nullptr && (handler = m.menuHandler(*this, listId)) != nullptr)
+            break;
+    if (handler == nullptr) {
         std::fprintf(stderr, "hostsim: the add-on installed no menu handler\n");
         return 1;
     }
-    auto it = handlers_.find(listId);
-    // An id without its own handler still reaches the add-on's handler, as a stray menu id would.
-    API::MenuHandlerFn handler = it != handlers_.end() ? it->second : handlers_.begin()->second;
     for (const auto& m : modules_)
         if (m.beforeRun != nullptr)
             m.beforeRun(*this);

@@ -233,44 +233,6 @@ std::string Host::StringItem(Int32 listId, Int32 index) const {
     return text.ToUtf8();
 }
 
-GSErrCode Host::RunUndoable(const std::string& title, API::UndoableBodyFn body, void* context) {
-    if (undoDepth_ > 0) {
-        Log("host", "nested undoable command refused: " + title);
-        return API::APIERR_NESTING;
-    }
-    auto& undo = project_.Area("undo");
-    if (!undo.is_array())
-        undo = nlohmann::json::array();
-    undoIndex_ = static_cast<int>(undo.size());
-    undo.push_back({{"index", undoIndex_}, {"title", title}, {"result", 0}});
-    undoTitle_ = title;
-    ++undoDepth_;
-    GSErrCode result = 0;
-    try {
-        struct AddOnTime { // the body is the add-on's own time, also when it throws
-            Timing& timing;
-            explicit AddOnTime(Timing& t) : timing(t) { timing.EnterAddOn(); }
-            ~AddOnTime() { timing.LeaveAddOn(); }
-            AddOnTime(const AddOnTime&) = delete;
-            AddOnTime& operator=(const AddOnTime&) = delete;
-        } addOnTime(timing_);
-        result = body(context);
-    } catch (const std::exception& e) {
-        Log("host", std::string("add-on fault: exception out of an undoable command: ") + e.what());
-        ++faults_;
-        result = API::APIERR_COMMANDFAILED;
-    } catch (...) {
-        Log("host", "add-on fault: exception out of an undoable command");
-        ++faults_;
-        result = API::APIERR_COMMANDFAILED;
-    }
-    --undoDepth_;
-    undo[static_cast<std::size_t>(undoIndex_)]["result"] = result;
-    Log("host", "undoable command \"" + title + "\" -> " + std::to_string(result));
-    undoTitle_.clear();
-    return result;
-}
-
 int Host::Load() {
     SetAddOnPath(options_.addon);
     fs::path res = fs::path(addonPath_).replace_extension(".res");

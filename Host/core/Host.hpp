@@ -14,6 +14,7 @@
 #include "Text.hpp"
 #include "Timing.hpp"
 
+#include <any>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -43,15 +44,6 @@ struct Options {
     std::string command;
     std::vector<std::string> args;
     std::vector<std::string> sets; // free-form "key=value" settings of host modules
-};
-
-struct MenuRegistration {
-    Int32 itemListId = 0;
-    Int32 promptListId = 0;
-    Int32 position = 0;
-    Int32 flags = 0;
-    std::string itemText;
-    std::string promptText;
 };
 
 class Host {
@@ -98,13 +90,14 @@ public:
     std::string NextLanguage();
     GSResModule ResModule() const { return resModule_; }
     const std::string& AddOnPath() const { return addonPath_; }
-    bool InUndoableCommand() const { return undoDepth_ > 0; }
-    const std::string& CurrentUndoTitle() const { return undoTitle_; }
-    int CurrentUndoIndex() const { return undoIndex_; }
-    // The body of an undoable command; answers its result or APIERR_COMMANDFAILED.
-    GSErrCode RunUndoable(const std::string& title, API::UndoableBodyFn body, void* context);
-    std::vector<MenuRegistration>& Menus() { return menus_; }
-    std::map<Int32, API::MenuHandlerFn>& Handlers() { return handlers_; }
+    // A module's own state for this session (its type is the module's), made on first use and
+    // kept as long as the host: the shell's menus and undoable commands, for example.
+    template <class T> T& ModuleState(const std::string& module) {
+        std::any& state = moduleStates_[module];
+        if (!state.has_value())
+            state.emplace<T>();
+        return std::any_cast<T&>(state);
+    }
     // A host module setting given with --set key=value (the last one given counts).
     std::optional<std::string> Setting(const std::string& key) const;
     // A setting that holds an integer; a value that is not one is logged on `channel` and ignored.
@@ -150,8 +143,6 @@ private:
     bool released_ = false;
     std::map<UInt32, EnvHandler> envHandlers_;
     std::size_t languageIndex_ = 0;
-    std::vector<MenuRegistration> menus_;
-    std::map<Int32, API::MenuHandlerFn> handlers_;
     std::vector<ModuleDef> modules_;
     std::vector<std::string> summaryOrder_;
     struct CallFail {
@@ -161,9 +152,7 @@ private:
         UInt32 seen;
     };
     std::vector<CallFail> callFails_;
-    int undoDepth_ = 0;
-    int undoIndex_ = -1;
-    std::string undoTitle_;
+    std::map<std::string, std::any> moduleStates_;
     int faults_ = 0; // add-on faults: exceptions out of bodies, leaks, token mismatches
 };
 

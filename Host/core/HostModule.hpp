@@ -91,12 +91,20 @@ struct ModuleDef {
     std::vector<SettingKey> settings;
     // After the slots and codes are in place: the module's project area, session state.
     void (*install)(Host& host) = nullptr;
-    void (*beforeRun)(Host& host) = nullptr;            // before a command runs
-    void (*afterRun)(Host& host) = nullptr;             // after a command (persist, checks)
-    void (*show)(Host& host, std::FILE* out) = nullptr; // its part of `hostsim show`
+    void (*beforeRun)(Host& host) = nullptr;             // before a command runs
+    void (*afterRun)(Host& host) = nullptr;              // after a command (persist, checks)
+    void (*show)(Host& host, std::FILE* out) = nullptr;  // its part of `hostsim show`
+    void (*menus)(Host& host, std::FILE* out) = nullptr; // its part of `hostsim menus`
+    // The add-on's handler of a menu command, for `run ID` and `import` (the module that keeps
+    // the handlers answers); nullptr when it has none.
+    API::MenuHandlerFn (*menuHandler)(Host& host, Int32 listId) = nullptr;
     // Its lines of the summary of `hostsim import`: what the command changed in its area, from
     // `before` (the whole project as it was before the command) to the project as it stands.
     void (*summary)(Host& host, const nlohmann::json& before, std::FILE* out) = nullptr;
+    // For `hostsim import`: the --set key of the folder it writes its pictures into (import
+    // points it at <home>/pictures unless the user chose one), and the files it writes there.
+    const char* picturesKey = nullptr;
+    std::vector<std::string> pictureFiles;
     // What it adds to the plan picture of the whole project (elements' PlanPicture.hpp), after
     // the elements have drawn themselves.
     void (*drawPlan)(Host& host, PlanPicture& plan) = nullptr;

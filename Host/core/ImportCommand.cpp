@@ -72,9 +72,9 @@ bool Host::PrepareImport(std::string* error) {
     picturesDir_ = options_.home + "/pictures";
     std::error_code ec;
     fs::create_directories(picturesDir_, ec);
-    for (const char* key : {"plan.picture", "scene"})
-        if (!Setting(key))
-            options_.sets.push_back(std::string(key) + "=" + picturesDir_);
+    for (const ModuleDef& m : modules_)
+        if (m.picturesKey != nullptr && !Setting(m.picturesKey))
+            options_.sets.push_back(std::string(m.picturesKey) + "=" + picturesDir_);
     // A user's own script answers instead of the usual answers.
     if (options_.script.empty()) {
         fs::create_directories(options_.home);
@@ -116,9 +116,10 @@ void Host::PrintImportSummary(const nlohmann::json& before, std::FILE* out) {
     std::fprintf(out, "add-on faults: %d\n", faults_);
     if (!picturesDir_.empty()) {
         std::fprintf(out, "pictures:\n");
-        for (const char* file : {"plan.svg", "scene.obj", "scene.mtl"})
-            if (fs::exists(picturesDir_ + "/" + file))
-                std::fprintf(out, "  %s/%s\n", picturesDir_.c_str(), file);
+        for (const ModuleDef& m : modules_)
+            for (const std::string& file : m.pictureFiles)
+                if (fs::exists(picturesDir_ + "/" + file))
+                    std::fprintf(out, "  %s/%s\n", picturesDir_.c_str(), file.c_str());
     }
 }
 

@@ -341,11 +341,8 @@ Int16 DialogManager::ModalDialog(GSResModule module, Int16 resId, DGDialCallBack
         const ScriptLine current = *line;
         bool goOn = true;
         dialog.tipItem = 0;
-        if (current.verb == "click" || current.verb == "type" || current.verb == "choose" ||
-            current.verb == "toggle" || current.verb == "ask" || current.verb == "cancel" ||
-            current.verb == "expect" || current.verb == "hover") {
+        if (FindVerb(current.verb) != nullptr)
             goOn = Act(dialog, current, &closedBy, send);
-        }
         LogChanges(dialog, before);
         std::string step = current.verb;
         if (!current.args.empty() && current.verb != "expect")
@@ -366,190 +363,276 @@ Int16 DialogManager::ModalDialog(GSResModule module, Int16 resId, DGDialCallBack
     return closedBy;
 }
 
-bool DialogManager::Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, const SendFn& send) {
-    const Int16 id = d.def.id;
-    if (line.verb == "cancel")
+namespace {
+
+// What `expect ITEM WHAT ...` compares: whether the item holds what the line says, and what it
+// holds (for the failure's text). A WHAT of no row holds whatever the item holds.
+struct Expectation {
+    const char* what;
+    bool (*holds)(const ItemState& s, const ScriptLine& line, std::string* have);
+};
+
+bool ExpectEnabled(const ItemState& s, const ScriptLine& line, std::string* have) {
+    *have = s.enabled ? "enabled" : "disabled";
+    return s.enabled == (line.args[1] == "enabled");
+}
+
+bool ExpectShown(const ItemState& s, const ScriptLine& line, std::string* have) {
+    *have = s.visible ? "shown" : "hidden";
+    return s.visible == (line.args[1] == "shown");
+}
+
+bool ExpectValue(const ItemState& s, const ScriptLine& line, std::string* have) {
+    Int64 want = 0;
+    ToInt(line.args[2], &want);
+    *have = "value " + std::to_string(s.value);
+    return s.value == want;
+}
+
+bool ExpectImage(const ItemState& s, const ScriptLine& line, std::string* have) {
+    Int64 want = 0;
+    ToInt(line.args[2], &want);
+    *have = "image " + std::to_string(s.image);
+    return s.image == want;
+}
+
+bool ExpectText(const ItemState& s, const ScriptLine& line, std::string* have) {
+    *have = "text " + Quoted(s.text);
+    return s.text == line.args[2];
+}
+
+bool ExpectRows(const ItemState& s, const ScriptLine& line, std::string* have) {
+    Int64 want = 0;
+    ToInt(line.args[2], &want);
+    *have = std::to_string(s.rows.size()) + " rows";
+    return static_cast<Int64>(s.rows.size()) == want;
+}
+
+bool ExpectSelected(const ItemState& s, const ScriptLine& line, std::string* have) {
+    Int64 selected = 0;
+    for (std::size_t r = 0; r < s.rows.size(); ++r)
+        if (s.rows[r].selected)
+            selected = static_cast<Int64>(r + 1);
+    Int64 want = 0;
+    ToInt(line.args[2], &want);
+    *have = "row " + std::to_string(selected) + " selected";
+    return selected == want;
+}
+
+// expect ITEM row R field F text T | icon I
+bool ExpectRow(const ItemState& s, const ScriptLine& line, std::string* have) {
+    Int64 r = 0, f = 0, want = 0;
+    ToInt(line.args[2], &r), ToInt(line.args[4], &f);
+    const ListRow* row =
+        r >= 1 && r <= static_cast<Int64>(s.rows.size()) ? &s.rows[static_cast<std::size_t>(r - 1)] : nullptr;
+    const auto field = static_cast<Int16>(f);
+    if (row == nullptr) {
+        *have = std::to_string(s.rows.size()) + " rows";
         return false;
-    Int64 itemNumber = 0;
-    ToInt(line.args[0], &itemNumber);
-    ItemState* s = itemNumber > 0 && itemNumber <= 32767 ? d.Find(static_cast<Int16>(itemNumber)) : nullptr;
-    const std::string where = "line " + std::to_string(line.number) + ": ";
-    if (s == nullptr) {
-        ScriptError(where + "dialog " + std::to_string(id) + " has no item " + line.args[0]);
-        return true;
     }
-    const Int16 item = s->def.id;
-    if (line.verb == "expect") {
-        const std::string& what = line.args[1];
-        bool ok = true;
-        std::string have;
-        Int64 want = 0;
-        if (what == "enabled" || what == "disabled")
-            ok = s->enabled == (what == "enabled"), have = s->enabled ? "enabled" : "disabled";
-        else if (what == "shown" || what == "hidden")
-            ok = s->visible == (what == "shown"), have = s->visible ? "shown" : "hidden";
-        else if (what == "value")
-            ToInt(line.args[2], &want), ok = s->value == want, have = "value " + std::to_string(s->value);
-        else if (what == "image")
-            ToInt(line.args[2], &want), ok = s->image == want, have = "image " + std::to_string(s->image);
-        else if (what == "text")
-            ok = s->text == line.args[2], have = "text " + Quoted(s->text);
-        else if (what == "rows")
-            ToInt(line.args[2], &want), ok = static_cast<Int64>(s->rows.size()) == want,
-                                        have = std::to_string(s->rows.size()) + " rows";
-        else if (what == "selected") {
-            Int64 selected = 0;
-            for (std::size_t r = 0; r < s->rows.size(); ++r)
-                if (s->rows[r].selected)
-                    selected = static_cast<Int64>(r + 1);
-            ToInt(line.args[2], &want), ok = selected == want,
-                                        have = "row " + std::to_string(selected) + " selected";
-        } else if (what == "row") {
-            Int64 r = 0, f = 0;
-            ToInt(line.args[2], &r), ToInt(line.args[4], &f);
-            const ListRow* row = r >= 1 && r <= static_cast<Int64>(s->rows.size())
-                                     ? &s->rows[static_cast<std::size_t>(r - 1)]
-                                     : nullptr;
-            const auto field = static_cast<Int16>(f);
-            if (row == nullptr) {
-                ok = false, have = std::to_string(s->rows.size()) + " rows";
-            } else if (line.args[5] == "icon") {
-                const auto it = row->icons.find(field);
-                ToInt(line.args[6], &want);
-                ok = it != row->icons.end() && it->second == want;
-                have = it == row->icons.end() ? "no icon there" : "icon " + std::to_string(it->second);
-            } else {
-                const auto it = row->texts.find(field);
-                ok = it != row->texts.end() && it->second == line.args[6];
-                have = it == row->texts.end() ? "no text there" : "text " + Quoted(it->second);
-            }
-        }
-        if (!ok) {
-            std::string wanted;
-            for (std::size_t i = 1; i < line.args.size(); ++i)
-                wanted += " " + line.args[i];
-            ScriptError(where + "expected item " + std::to_string(item) + wanted + ", but it has " + have);
-        }
-        return true;
+    if (line.args[5] == "icon") {
+        const auto it = row->icons.find(field);
+        ToInt(line.args[6], &want);
+        *have = it == row->icons.end() ? "no icon there" : "icon " + std::to_string(it->second);
+        return it != row->icons.end() && it->second == want;
     }
-    if (line.verb == "hover") {
-        const auto tip = d.def.tips.find(item);
-        if (tip == d.def.tips.end()) {
-            log_(std::to_string(id) + " item " + std::to_string(item) + " has no tip");
-        } else {
-            d.tipItem = item;
-            log_(std::to_string(id) + " tip of item " + std::to_string(item) + " " + Quoted(tip->second));
-        }
+    const auto it = row->texts.find(field);
+    *have = it == row->texts.end() ? "no text there" : "text " + Quoted(it->second);
+    return it != row->texts.end() && it->second == line.args[6];
+}
+
+constexpr Expectation kExpectations[] = {
+    {"enabled", &ExpectEnabled}, {"disabled", &ExpectEnabled}, {"shown", &ExpectShown},
+    {"hidden", &ExpectShown},    {"value", &ExpectValue},      {"image", &ExpectImage},
+    {"text", &ExpectText},       {"rows", &ExpectRows},        {"selected", &ExpectSelected},
+    {"row", &ExpectRow},
+};
+
+} // namespace
+
+// The verbs of a dialog's script lines: whether the line names an item (its first word), whether
+// the user must be able to reach that item (shown and enabled), and what the verb does.
+const DialogManager::Verb* DialogManager::FindVerb(const std::string& name) {
+    static const Verb verbs[] = {
+        {"cancel", false, false, &DialogManager::Cancel}, {"expect", true, false, &DialogManager::Expect},
+        {"hover", true, false, &DialogManager::Hover},    {"ask", true, false, &DialogManager::Ask},
+        {"click", true, true, &DialogManager::Click},     {"toggle", true, true, &DialogManager::Toggle},
+        {"type", true, true, &DialogManager::Type},       {"choose", true, true, &DialogManager::Choose},
+    };
+    for (const Verb& v : verbs)
+        if (name == v.name)
+            return &v;
+    return nullptr;
+}
+
+bool DialogManager::Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, const SendFn& send) {
+    const Verb* verb = FindVerb(line.verb);
+    if (verb == nullptr)
         return true;
-    }
-    if (line.verb == "ask") {
-        const Int16 answer = send(DG_MSG_QUERY, item, 0);
-        log_(std::to_string(id) + " question about item " + std::to_string(item) + " -> " +
-             std::to_string(answer));
-        return true;
-    }
-    // The user can reach only items that are shown and enabled.
-    if (!s->visible || !s->enabled) {
-        ScriptError(where + line.verb + " on " + (s->visible ? "disabled" : "hidden") + " item " +
-                    std::to_string(item) + " of dialog " + std::to_string(id) + " refused");
-        return true;
-    }
-    if (line.verb == "click" && (s->def.kind == ItemKind::ListBox || line.args.size() == 3)) {
-        if (s->def.kind != ItemKind::ListBox || line.args.size() != 3) {
-            ScriptError(where + (s->def.kind == ItemKind::ListBox
-                                     ? "a click on list " + std::to_string(item) + " takes its row and field"
-                                     : "item " + std::to_string(item) + " is not a list box"));
+    Action a{d, line, nullptr, 0, "line " + std::to_string(line.number) + ": ", closedBy, send};
+    if (verb->onItem) {
+        Int64 itemNumber = 0;
+        ToInt(line.args[0], &itemNumber);
+        a.s = itemNumber > 0 && itemNumber <= 32767 ? d.Find(static_cast<Int16>(itemNumber)) : nullptr;
+        if (a.s == nullptr) {
+            ScriptError(a.where + "dialog " + std::to_string(d.def.id) + " has no item " + line.args[0]);
             return true;
         }
-        Int64 row = 0, field = 0;
-        if (line.args[1][0] == '@') {
-            const std::string name = line.args[1].substr(1);
-            for (std::size_t r = 0; r < s->rows.size() && row == 0; ++r) {
-                const auto text = s->rows[r].texts.find(1);
-                if (text != s->rows[r].texts.end() && text->second == name)
-                    row = static_cast<Int64>(r + 1);
-            }
-            if (row == 0) {
-                ScriptError(where + "list " + std::to_string(item) + " has no row \"" + name + "\"");
-                return true;
-            }
-        } else {
-            ToInt(line.args[1], &row);
-        }
-        ToInt(line.args[2], &field);
-        DGListMsgData data;
-        data.row = static_cast<Int16>(std::clamp<Int64>(row, -32768, 32767));
-        data.field = static_cast<Int16>(std::clamp<Int64>(field, -32768, 32767));
-        const Int16 answer = send(DG_MSG_CLICK, item, reinterpret_cast<DGMessageData>(&data));
-        if (answer == 1) {
-            *closedBy = item;
-            return false;
-        }
-        return true;
-    }
-    if (line.verb == "click") {
-        const bool clickable =
-            s->def.kind == ItemKind::Button || (s->def.kind == ItemKind::Icon && s->def.clickable);
-        if (!clickable) {
-            ScriptError(where + "item " + std::to_string(item) + " (" + ItemKindName(s->def.kind) +
-                        ") cannot be clicked");
+        a.item = a.s->def.id;
+        // The user can reach only items that are shown and enabled.
+        if (verb->reachable && (!a.s->visible || !a.s->enabled)) {
+            ScriptError(a.where + line.verb + " on " + (a.s->visible ? "disabled" : "hidden") + " item " +
+                        std::to_string(a.item) + " of dialog " + std::to_string(d.def.id) + " refused");
             return true;
         }
-        const Int16 answer = send(DG_MSG_CLICK, item, 0);
-        if (answer == 1) {
-            *closedBy = item;
-            return false;
+    }
+    return (this->*verb->act)(a);
+}
+
+bool DialogManager::Cancel(Action&) {
+    return false;
+}
+
+bool DialogManager::Expect(Action& a) {
+    bool ok = true;
+    std::string have;
+    for (const Expectation& e : kExpectations)
+        if (a.line.args[1] == e.what) {
+            ok = e.holds(*a.s, a.line, &have);
+            break;
         }
+    if (!ok) {
+        std::string wanted;
+        for (std::size_t i = 1; i < a.line.args.size(); ++i)
+            wanted += " " + a.line.args[i];
+        ScriptError(a.where + "expected item " + std::to_string(a.item) + wanted + ", but it has " + have);
+    }
+    return true;
+}
+
+bool DialogManager::Hover(Action& a) {
+    const Int16 id = a.d.def.id;
+    const auto tip = a.d.def.tips.find(a.item);
+    if (tip == a.d.def.tips.end()) {
+        log_(std::to_string(id) + " item " + std::to_string(a.item) + " has no tip");
+    } else {
+        a.d.tipItem = a.item;
+        log_(std::to_string(id) + " tip of item " + std::to_string(a.item) + " " + Quoted(tip->second));
+    }
+    return true;
+}
+
+bool DialogManager::Ask(Action& a) {
+    const Int16 answer = a.send(DG_MSG_QUERY, a.item, 0);
+    log_(std::to_string(a.d.def.id) + " question about item " + std::to_string(a.item) + " -> " +
+         std::to_string(answer));
+    return true;
+}
+
+bool DialogManager::Click(Action& a) {
+    const ItemState& s = *a.s;
+    if (s.def.kind == ItemKind::ListBox || a.line.args.size() == 3)
+        return ClickList(a);
+    const bool clickable =
+        s.def.kind == ItemKind::Button || (s.def.kind == ItemKind::Icon && s.def.clickable);
+    if (!clickable) {
+        ScriptError(a.where + "item " + std::to_string(a.item) + " (" + ItemKindName(s.def.kind) +
+                    ") cannot be clicked");
         return true;
     }
-    if (line.verb == "toggle") {
-        if (s->def.kind != ItemKind::Checkbox) {
-            ScriptError(where + "item " + std::to_string(item) + " is not a checkbox");
-            return true;
-        }
-        s->value = s->value != 0 ? 0 : 1;
-        send(DG_MSG_CHANGE, item, 0);
+    if (a.send(DG_MSG_CLICK, a.item, 0) == 1) {
+        *a.closedBy = a.item;
+        return false;
+    }
+    return true;
+}
+
+// click LIST ROW FIELD, the row by its number or by "@" and the text of its first field.
+bool DialogManager::ClickList(Action& a) {
+    const ItemState& s = *a.s;
+    const Int16 item = a.item;
+    if (s.def.kind != ItemKind::ListBox || a.line.args.size() != 3) {
+        ScriptError(a.where + (s.def.kind == ItemKind::ListBox
+                                   ? "a click on list " + std::to_string(item) + " takes its row and field"
+                                   : "item " + std::to_string(item) + " is not a list box"));
         return true;
     }
-    if (line.verb == "type") {
-        if (s->def.kind == ItemKind::IntEdit) {
-            Int64 v = 0;
-            if (!ToInt(line.args[1], &v)) {
-                ScriptError(where + "'" + line.args[1] + "' is not a number for integer edit " +
-                            std::to_string(item));
-                return true;
-            }
-            // The edit keeps what the user types within its limits.
-            v = std::clamp<Int64>(v, s->def.min, s->def.max);
-            s->value = static_cast<Int32>(v);
-        } else if (s->def.kind == ItemKind::TextEdit) {
-            s->text = CutToUnits(line.args[1], s->def.maxLength);
-        } else {
-            ScriptError(where + "item " + std::to_string(item) + " is not an edit");
+    Int64 row = 0, field = 0;
+    if (a.line.args[1][0] == '@') {
+        const std::string name = a.line.args[1].substr(1);
+        for (std::size_t r = 0; r < s.rows.size() && row == 0; ++r) {
+            const auto text = s.rows[r].texts.find(1);
+            if (text != s.rows[r].texts.end() && text->second == name)
+                row = static_cast<Int64>(r + 1);
+        }
+        if (row == 0) {
+            ScriptError(a.where + "list " + std::to_string(item) + " has no row \"" + name + "\"");
             return true;
         }
-        send(DG_MSG_CHANGE, item, 0);
+    } else {
+        ToInt(a.line.args[1], &row);
+    }
+    ToInt(a.line.args[2], &field);
+    DGListMsgData data;
+    data.row = static_cast<Int16>(std::clamp<Int64>(row, -32768, 32767));
+    data.field = static_cast<Int16>(std::clamp<Int64>(field, -32768, 32767));
+    if (a.send(DG_MSG_CLICK, item, reinterpret_cast<DGMessageData>(&data)) == 1) {
+        *a.closedBy = item;
+        return false;
+    }
+    return true;
+}
+
+bool DialogManager::Toggle(Action& a) {
+    if (a.s->def.kind != ItemKind::Checkbox) {
+        ScriptError(a.where + "item " + std::to_string(a.item) + " is not a checkbox");
         return true;
     }
-    if (line.verb == "choose") {
-        if (s->popupKind < 0) {
-            ScriptError(where + "item " + std::to_string(item) + " is not an attribute pop-up");
-            return true;
-        }
+    a.s->value = a.s->value != 0 ? 0 : 1;
+    a.send(DG_MSG_CHANGE, a.item, 0);
+    return true;
+}
+
+bool DialogManager::Type(Action& a) {
+    ItemState& s = *a.s;
+    if (s.def.kind == ItemKind::IntEdit) {
         Int64 v = 0;
-        ToInt(line.args[1], &v);
-        bool listed = false;
-        for (const auto& a : attributes_.PopupList(s->popupKind))
-            listed = listed || a.index == v;
-        if (!listed) {
-            ScriptError(where + "pop-up " + std::to_string(item) + " lists no " +
-                        AttributeTables::PopupKindName(s->popupKind) + " index " + line.args[1]);
+        if (!ToInt(a.line.args[1], &v)) {
+            ScriptError(a.where + "'" + a.line.args[1] + "' is not a number for integer edit " +
+                        std::to_string(a.item));
             return true;
         }
-        s->value = static_cast<Int32>(v);
-        send(DG_MSG_CHANGE, item, 0);
+        // The edit keeps what the user types within its limits.
+        v = std::clamp<Int64>(v, s.def.min, s.def.max);
+        s.value = static_cast<Int32>(v);
+    } else if (s.def.kind == ItemKind::TextEdit) {
+        s.text = CutToUnits(a.line.args[1], s.def.maxLength);
+    } else {
+        ScriptError(a.where + "item " + std::to_string(a.item) + " is not an edit");
         return true;
     }
+    a.send(DG_MSG_CHANGE, a.item, 0);
+    return true;
+}
+
+bool DialogManager::Choose(Action& a) {
+    ItemState& s = *a.s;
+    if (s.popupKind < 0) {
+        ScriptError(a.where + "item " + std::to_string(a.item) + " is not an attribute pop-up");
+        return true;
+    }
+    Int64 v = 0;
+    ToInt(a.line.args[1], &v);
+    bool listed = false;
+    for (const auto& entry : attributes_.PopupList(s.popupKind))
+        listed = listed || entry.index == v;
+    if (!listed) {
+        ScriptError(a.where + "pop-up " + std::to_string(a.item) + " lists no " +
+                    AttributeTables::PopupKindName(s.popupKind) + " index " + a.line.args[1]);
+        return true;
+    }
+    s.value = static_cast<Int32>(v);
+    a.send(DG_MSG_CHANGE, a.item, 0);
     return true;
 }
 

@@ -99,6 +99,33 @@ private:
     // One user action of the script; false when the dialog is to close (`closedBy` says how).
     using SendFn = std::function<Int16(Int16 message, Int16 item, DGMessageData data)>;
     bool Act(OpenDialog& d, const ScriptLine& line, Int16* closedBy, const SendFn& send);
+    // An action being done: its line, and the item it names (for the verbs that name one).
+    struct Action {
+        OpenDialog& d;
+        const ScriptLine& line;
+        ItemState* s;
+        Int16 item;
+        std::string where; // "line N: ", for the script errors
+        Int16* closedBy;
+        const SendFn& send;
+    };
+    // One row of the table of script verbs (DialogManager.cpp); nullptr for a word that is none.
+    struct Verb {
+        const char* name;
+        bool onItem;    // its first word is an item of the dialog
+        bool reachable; // the item must be shown and enabled
+        bool (DialogManager::*act)(Action& a);
+    };
+    static const Verb* FindVerb(const std::string& name);
+    bool Cancel(Action& a);
+    bool Expect(Action& a);
+    bool Hover(Action& a);
+    bool Ask(Action& a);
+    bool Click(Action& a);
+    bool ClickList(Action& a);
+    bool Toggle(Action& a);
+    bool Type(Action& a);
+    bool Choose(Action& a);
     void LogState(const OpenDialog& d);
     void LogChanges(const OpenDialog& d, const std::map<Int16, ItemState>& before);
     std::string Describe(const ItemState& item);

@@ -62,153 +62,202 @@ void Clip(std::ostringstream& o, Int16 id, int x, int y, int w, int h) {
       << h << "'/></clipPath>\n";
 }
 
+// One item being drawn: the picture so far, the item, and its rectangle in the picture.
+struct ItemPicture {
+    std::ostringstream& o;
+    const OpenDialog& d;
+    const ItemState& s;
+    DialogManager& manager;
+    const ItemText& set;
+    int x, y, w, h;
+    Int16 id() const { return s.def.id; }
+    void Text(int tx, int ty, const std::string& t, const char* anchor = "start") const {
+        o << "<text x='" << tx << "' y='" << ty << "' text-anchor='" << anchor << "'>" << Esc(t)
+          << "</text>\n";
+    }
+    // Draws into the clip of the item's rectangle.
+    void BeginClip() const {
+        Clip(o, id(), x, y, w, h);
+        o << "<g clip-path='url(#clip-" << id() << ")'>\n";
+    }
+};
+
+void DrawButton(const ItemPicture& p) {
+    p.o << "<rect x='" << p.x << "' y='" << p.y << "' width='" << p.w << "' height='" << p.h
+        << "' rx='4' fill='#f4f4f4' stroke='#777'/>\n";
+    p.BeginClip();
+    p.Text(p.x + p.w / 2, p.y + p.h / 2 + 4, p.s.text, "middle");
+    p.o << "</g>\n";
+}
+
+// As many lines as the item is high; the rest is cut, as the dialog shows it.
+void DrawText(const ItemPicture& p) {
+    p.BeginClip();
+    int line = 0;
+    for (const auto& l : p.set.lines)
+        p.Text(p.x, p.y + 10 + kLineHeight * line++, l);
+    p.o << "</g>\n";
+}
+
+void DrawCheckbox(const ItemPicture& p) {
+    const int x = p.x, y = p.y;
+    p.o << "<rect x='" << x << "' y='" << y << "' width='" << std::min(p.w, 14) << "' height='"
+        << std::min(p.h, 14) << "' fill='white' stroke='#555'/>\n";
+    if (p.s.value != 0)
+        p.o << "<path d='M" << x + 3 << " " << y + 7
+            << " l3 4 l6 -8' fill='none' stroke='#000' stroke-width='2'/>\n";
+    if (!p.s.text.empty()) {
+        p.BeginClip();
+        p.Text(x + kCheckboxLabelX, y + 11, p.s.text);
+        p.o << "</g>\n";
+    }
+}
+
+void DrawSeparator(const ItemPicture& p) {
+    p.o << "<rect x='" << p.x << "' y='" << p.y << "' width='" << p.w << "' height='" << std::max(p.h, 1)
+        << "' fill='#999'/>\n";
+}
+
+void DrawIntEdit(const ItemPicture& p) {
+    p.o << "<rect x='" << p.x << "' y='" << p.y << "' width='" << p.w << "' height='" << p.h
+        << "' fill='white' stroke='#555'/>\n";
+    p.Text(p.x + p.w - 3, p.y + p.h / 2 + 4, std::to_string(p.s.value), "end");
+}
+
+void DrawTextEdit(const ItemPicture& p) {
+    const int x = p.x, y = p.y, w = p.w, h = p.h;
+    p.o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
+        << "' fill='white' stroke='#555'/>\n";
+    p.o << "<clipPath id='clip-" << p.id() << "'><rect x='" << x << "' y='" << y << "' width='" << w
+        << "' height='" << h << "'/></clipPath>\n";
+    p.o << "<text x='" << x + 3 << "' y='" << y + h / 2 + 4 << "' clip-path='url(#clip-" << p.id() << ")'>"
+        << Esc(p.s.text) << "</text>\n";
+}
+
+void DrawIcon(const ItemPicture& p) {
+    Icon(p.o, p.d, p.s.image, p.x, p.y, p.w, p.h);
+}
+
+// One row of a list box at height `ry`: its selection, and each tab field's icon and text.
+void DrawListRow(const ItemPicture& p, std::size_t row, int ry) {
+    std::ostringstream& o = p.o;
+    const ListRow& lr = p.s.rows[row];
+    if (lr.selected)
+        o << "<rect x='" << p.x + 1 << "' y='" << ry << "' width='" << p.w - 2 << "' height='"
+          << kListRowHeight << "' fill='#cfe0f5'/>\n";
+    for (const auto& [f, field] : p.s.fields) {
+        const int fx = p.x + field.begin, fw = std::max(1, field.end - field.begin);
+        const auto icon = lr.icons.find(f);
+        if (icon != lr.icons.end()) {
+            const int size = std::min(fw, kListRowHeight - 2);
+            const int ix = field.justification == 0 ? fx : fx + (fw - size) / 2;
+            Icon(o, p.d, icon->second, ix, ry + (kListRowHeight - size) / 2, size, size);
+        }
+        const auto t = lr.texts.find(f);
+        if (t != lr.texts.end()) {
+            o << "<clipPath id='clip-" << p.id() << "-" << row + 1 << "-" << f << "'><rect x='" << fx
+              << "' y='" << ry << "' width='" << fw << "' height='" << kListRowHeight << "'/></clipPath>\n";
+            o << "<text x='" << fx + 3 << "' y='" << ry + kListRowHeight / 2 + 4 << "' clip-path='url(#clip-"
+              << p.id() << "-" << row + 1 << "-" << f << ")'>" << Esc(t->second) << "</text>\n";
+        }
+    }
+    o << "<path d='M" << p.x + 1 << " " << ry + kListRowHeight << "h" << p.w - 2 << "' stroke='#e4e4e4'/>\n";
+}
+
+void DrawListBox(const ItemPicture& p) {
+    std::ostringstream& o = p.o;
+    const ItemState& s = p.s;
+    const int x = p.x, y = p.y, w = p.w, h = p.h;
+    o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
+      << "' fill='white' stroke='#555'/>\n";
+    o << "<clipPath id='clip-" << p.id() << "'><rect x='" << x + 1 << "' y='" << y + 1 << "' width='" << w - 2
+      << "' height='" << h - 2 << "'/></clipPath>\n<g clip-path='url(#clip-" << p.id() << ")'>\n";
+    // A list of more rows than it shows is drawn scrolled so that its (last) selected row is
+    // the lowest one seen, with a scroll bar; otherwise from its first row.
+    const std::size_t visible = static_cast<std::size_t>(std::max(1, (h - 2) / kListRowHeight));
+    std::size_t first = 0;
+    for (std::size_t row = 0; row < s.rows.size(); ++row)
+        if (s.rows[row].selected)
+            first = row + 1 > visible ? row + 1 - visible : 0;
+    for (std::size_t row = first; row < s.rows.size(); ++row) {
+        const int ry = y + 1 + static_cast<int>(row - first) * kListRowHeight;
+        if (ry >= y + h)
+            break;
+        DrawListRow(p, row, ry);
+    }
+    if (static_cast<int>(s.rows.size()) * kListRowHeight > h - 2) {
+        const int track = h - 2;
+        const auto rows = static_cast<double>(s.rows.size());
+        const int thumb = std::max(12, static_cast<int>(track * static_cast<double>(visible) / rows));
+        const int top = std::min(track - thumb, static_cast<int>(track * static_cast<double>(first) / rows));
+        o << "<rect id='scroll-" << p.id() << "' x='" << x + w - 13 << "' y='" << y + 1
+          << "' width='12' height='" << track << "' fill='#f0f0f0' stroke='#ccc'/>\n";
+        o << "<rect x='" << x + w - 11 << "' y='" << y + 1 + top << "' width='8' height='" << thumb
+          << "' rx='3' fill='#a8a8a8'/>\n";
+    }
+    o << "</g>\n";
+}
+
+// A user control: an attribute pop-up once 'SUCC' prepared it (its value's colour and name),
+// else an empty frame.
+void DrawUserControl(const ItemPicture& p) {
+    std::ostringstream& o = p.o;
+    const ItemState& s = p.s;
+    const int x = p.x, y = p.y, w = p.w, h = p.h;
+    if (s.popupKind < 0) {
+        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
+          << "' fill='#eee' stroke='#999' stroke-dasharray='3,2'/>\n";
+        return;
+    }
+    o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
+      << "' rx='2' fill='#fafafa' stroke='#555'/>\n";
+    std::string label = std::to_string(s.value), colour;
+    for (const auto& a : p.manager.PopupList(s.popupKind))
+        if (a.index == s.value)
+            colour = a.colour, label = a.colour.empty() ? a.name : std::to_string(a.index);
+    int tx = x + 3;
+    if (!colour.empty()) {
+        o << "<rect x='" << x + 3 << "' y='" << y + 4 << "' width='8' height='" << std::max(h - 8, 4)
+          << "' fill='" << colour << "' stroke='#333' stroke-width='0.5'/>\n";
+        tx += 10;
+    }
+    o << "<clipPath id='clip-" << p.id() << "'><rect x='" << x << "' y='" << y << "' width='" << w - 10
+      << "' height='" << h << "'/></clipPath>\n";
+    o << "<text x='" << tx << "' y='" << y + h / 2 + 4 << "' clip-path='url(#clip-" << p.id() << ")'>"
+      << Esc(label) << "</text>\n";
+    o << "<path d='M" << x + w - 9 << " " << y + h / 2 - 2 << " l3 4 l3 -4z' fill='#333'/>\n";
+}
+
+// How each kind of item is drawn.
+struct ItemDrawing {
+    ItemKind kind;
+    void (*draw)(const ItemPicture& p);
+};
+
+constexpr ItemDrawing kItemDrawings[] = {
+    {ItemKind::Button, &DrawButton},
+    {ItemKind::Text, &DrawText},
+    {ItemKind::Checkbox, &DrawCheckbox},
+    {ItemKind::Separator, &DrawSeparator},
+    {ItemKind::IntEdit, &DrawIntEdit},
+    {ItemKind::TextEdit, &DrawTextEdit},
+    {ItemKind::Icon, &DrawIcon},
+    {ItemKind::ListBox, &DrawListBox},
+    {ItemKind::UserControl, &DrawUserControl},
+};
+
 void Item(std::ostringstream& o, const OpenDialog& d, const ItemState& s, DialogManager& manager,
           const DialogFont& font) {
     const auto& r = s.def;
-    const int x = r.x, y = r.y + kTitleHeight, w = r.width, h = r.height;
     const ItemText set = LayOutItemText(r, s.text, font);
+    const ItemPicture p{o, d, s, manager, set, r.x, r.y + kTitleHeight, r.width, r.height};
     o << "<g id='item-" << r.id << "'" << (s.enabled ? "" : " opacity='0.4'") << ">\n";
-    auto text = [&](int tx, int ty, const std::string& t, const char* anchor = "start") {
-        o << "<text x='" << tx << "' y='" << ty << "' text-anchor='" << anchor << "'>" << Esc(t)
-          << "</text>\n";
-    };
-    switch (r.kind) {
-    case ItemKind::Button:
-        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
-          << "' rx='4' fill='#f4f4f4' stroke='#777'/>\n";
-        Clip(o, r.id, x, y, w, h);
-        o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
-        text(x + w / 2, y + h / 2 + 4, s.text, "middle");
-        o << "</g>\n";
-        break;
-    case ItemKind::Text: {
-        // As many lines as the item is high; the rest is cut, as the dialog shows it.
-        Clip(o, r.id, x, y, w, h);
-        o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
-        int line = 0;
-        for (const auto& l : set.lines)
-            text(x, y + 10 + kLineHeight * line++, l);
-        o << "</g>\n";
-        break;
-    }
-    case ItemKind::Checkbox:
-        o << "<rect x='" << x << "' y='" << y << "' width='" << std::min(w, 14) << "' height='"
-          << std::min(h, 14) << "' fill='white' stroke='#555'/>\n";
-        if (s.value != 0)
-            o << "<path d='M" << x + 3 << " " << y + 7
-              << " l3 4 l6 -8' fill='none' stroke='#000' stroke-width='2'/>\n";
-        if (!s.text.empty()) {
-            Clip(o, r.id, x, y, w, h);
-            o << "<g clip-path='url(#clip-" << r.id << ")'>\n";
-            text(x + kCheckboxLabelX, y + 11, s.text);
-            o << "</g>\n";
-        }
-        break;
-    case ItemKind::Separator:
-        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << std::max(h, 1)
-          << "' fill='#999'/>\n";
-        break;
-    case ItemKind::IntEdit:
-        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
-          << "' fill='white' stroke='#555'/>\n";
-        text(x + w - 3, y + h / 2 + 4, std::to_string(s.value), "end");
-        break;
-    case ItemKind::TextEdit: {
-        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
-          << "' fill='white' stroke='#555'/>\n";
-        o << "<clipPath id='clip-" << r.id << "'><rect x='" << x << "' y='" << y << "' width='" << w
-          << "' height='" << h << "'/></clipPath>\n";
-        o << "<text x='" << x + 3 << "' y='" << y + h / 2 + 4 << "' clip-path='url(#clip-" << r.id << ")'>"
-          << Esc(s.text) << "</text>\n";
-        break;
-    }
-    case ItemKind::Icon:
-        Icon(o, d, s.image, x, y, w, h);
-        break;
-    case ItemKind::ListBox: {
-        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
-          << "' fill='white' stroke='#555'/>\n";
-        o << "<clipPath id='clip-" << r.id << "'><rect x='" << x + 1 << "' y='" << y + 1 << "' width='"
-          << w - 2 << "' height='" << h - 2 << "'/></clipPath>\n<g clip-path='url(#clip-" << r.id << ")'>\n";
-        // A list of more rows than it shows is drawn scrolled so that its (last) selected row is
-        // the lowest one seen, with a scroll bar; otherwise from its first row.
-        const std::size_t visible = static_cast<std::size_t>(std::max(1, (h - 2) / kListRowHeight));
-        std::size_t first = 0;
-        for (std::size_t row = 0; row < s.rows.size(); ++row)
-            if (s.rows[row].selected)
-                first = row + 1 > visible ? row + 1 - visible : 0;
-        for (std::size_t row = first; row < s.rows.size(); ++row) {
-            const ListRow& lr = s.rows[row];
-            const int ry = y + 1 + static_cast<int>(row - first) * kListRowHeight;
-            if (ry >= y + h)
-                break;
-            if (lr.selected)
-                o << "<rect x='" << x + 1 << "' y='" << ry << "' width='" << w - 2 << "' height='"
-                  << kListRowHeight << "' fill='#cfe0f5'/>\n";
-            for (const auto& [f, field] : s.fields) {
-                const int fx = x + field.begin, fw = std::max(1, field.end - field.begin);
-                const auto icon = lr.icons.find(f);
-                if (icon != lr.icons.end()) {
-                    const int size = std::min(fw, kListRowHeight - 2);
-                    const int ix = field.justification == 0 ? fx : fx + (fw - size) / 2;
-                    Icon(o, d, icon->second, ix, ry + (kListRowHeight - size) / 2, size, size);
-                }
-                const auto t = lr.texts.find(f);
-                if (t != lr.texts.end()) {
-                    o << "<clipPath id='clip-" << r.id << "-" << row + 1 << "-" << f << "'><rect x='" << fx
-                      << "' y='" << ry << "' width='" << fw << "' height='" << kListRowHeight
-                      << "'/></clipPath>\n";
-                    o << "<text x='" << fx + 3 << "' y='" << ry + kListRowHeight / 2 + 4
-                      << "' clip-path='url(#clip-" << r.id << "-" << row + 1 << "-" << f << ")'>"
-                      << Esc(t->second) << "</text>\n";
-                }
-            }
-            o << "<path d='M" << x + 1 << " " << ry + kListRowHeight << "h" << w - 2
-              << "' stroke='#e4e4e4'/>\n";
-        }
-        if (static_cast<int>(s.rows.size()) * kListRowHeight > h - 2) {
-            const int track = h - 2;
-            const auto rows = static_cast<double>(s.rows.size());
-            const int thumb = std::max(12, static_cast<int>(track * static_cast<double>(visible) / rows));
-            const int top =
-                std::min(track - thumb, static_cast<int>(track * static_cast<double>(first) / rows));
-            o << "<rect id='scroll-" << r.id << "' x='" << x + w - 13 << "' y='" << y + 1
-              << "' width='12' height='" << track << "' fill='#f0f0f0' stroke='#ccc'/>\n";
-            o << "<rect x='" << x + w - 11 << "' y='" << y + 1 + top << "' width='8' height='" << thumb
-              << "' rx='3' fill='#a8a8a8'/>\n";
-        }
-        o << "</g>\n";
-        break;
-    }
-    case ItemKind::UserControl: {
-        if (s.popupKind < 0) {
-            o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
-              << "' fill='#eee' stroke='#999' stroke-dasharray='3,2'/>\n";
-            break;
-        }
-        o << "<rect x='" << x << "' y='" << y << "' width='" << w << "' height='" << h
-          << "' rx='2' fill='#fafafa' stroke='#555'/>\n";
-        std::string label = std::to_string(s.value), colour;
-        for (const auto& a : manager.PopupList(s.popupKind))
-            if (a.index == s.value)
-                colour = a.colour, label = a.colour.empty() ? a.name : std::to_string(a.index);
-        int tx = x + 3;
-        if (!colour.empty()) {
-            o << "<rect x='" << x + 3 << "' y='" << y + 4 << "' width='8' height='" << std::max(h - 8, 4)
-              << "' fill='" << colour << "' stroke='#333' stroke-width='0.5'/>\n";
-            tx += 10;
-        }
-        o << "<clipPath id='clip-" << r.id << "'><rect x='" << x << "' y='" << y << "' width='" << w - 10
-          << "' height='" << h << "'/></clipPath>\n";
-        o << "<text x='" << tx << "' y='" << y + h / 2 + 4 << "' clip-path='url(#clip-" << r.id << ")'>"
-          << Esc(label) << "</text>\n";
-        o << "<path d='M" << x + w - 9 << " " << y + h / 2 - 2 << " l3 4 l3 -4z' fill='#333'/>\n";
-        break;
-    }
-    }
+    for (const ItemDrawing& k : kItemDrawings)
+        if (k.kind == r.kind)
+            k.draw(p);
     if (!set.fits)
-        o << "<rect class='text-cut' x='" << x - 1 << "' y='" << y - 1 << "' width='" << w + 2 << "' height='"
-          << h + 2 << "' fill='none' stroke='#d00' stroke-dasharray='3,2'/>\n";
+        o << "<rect class='text-cut' x='" << p.x - 1 << "' y='" << p.y - 1 << "' width='" << p.w + 2
+          << "' height='" << p.h + 2 << "' fill='none' stroke='#d00' stroke-dasharray='3,2'/>\n";
     o << "</g>\n";
 }
 

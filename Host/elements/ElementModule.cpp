@@ -11,6 +11,7 @@
 #include "StoryList.hpp"
 #include "attributes/AttributesModule.hpp"
 #include "core/Host.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"
@@ -94,9 +95,9 @@ GSErrCode GetDefaults(API::HostToken token, API::ElementRecord* element, API::El
 GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRecord& element,
                        const API::ElementMemo& memo) {
     auto& elements = Elements(host);
-    nlohmann::json entry = {{"serial", elements.size() + 1},   {"type", static_cast<int>(kind.type)},
-                            {"layer", element.header.layer},   {"story", ReadStories(host).current},
-                            {"undo", host.CurrentUndoIndex()}, {"command", host.CurrentUndoTitle()}};
+    nlohmann::json entry = {{"serial", elements.size() + 1},  {"type", static_cast<int>(kind.type)},
+                            {"layer", element.header.layer},  {"story", ReadStories(host).current},
+                            {"undo", CurrentUndoIndex(host)}, {"command", CurrentUndoTitle(host)}};
     std::string problem;
     GSErrCode refusal = API::APIERR_BADPARS;
     if (kind.read == nullptr || !kind.read(host, element, memo, entry, &problem, &refusal)) {
@@ -105,14 +106,14 @@ GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRe
     }
     elements.push_back(entry);
     host.Log("host", std::string(kind.name) + " " + std::to_string(elements.size()) + " created in \"" +
-                         host.CurrentUndoTitle() + "\"");
+                         CurrentUndoTitle(host) + "\"");
     return NoError;
 }
 
 GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::ElementMemo* memo) {
     Host& host = TheHost();
     host.CheckToken(token, "ElementCreate");
-    if (!host.InUndoableCommand()) {
+    if (!InUndoableCommand(host)) {
         host.Log("host", "element creation outside an undoable command refused");
         return API::APIERR_NEEDSUNDOSCOPE;
     }
@@ -147,8 +148,8 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
     }
     auto& elements = Elements(host);
     mesh.serial = static_cast<UInt32>(elements.size() + 1);
-    mesh.undoIndex = host.CurrentUndoIndex();
-    mesh.undoTitle = host.CurrentUndoTitle();
+    mesh.undoIndex = CurrentUndoIndex(host);
+    mesh.undoTitle = CurrentUndoTitle(host);
     const StoryState stories = ReadStories(host);
     mesh.story = stories.current;
     mesh.storyLevel = stories.CurrentLevel();
@@ -342,6 +343,8 @@ ModuleDef ElementModule() {
     m.afterRun = &AfterRun;
     m.show = &Show;
     m.summary = &Summary;
+    m.picturesKey = "plan.picture";
+    m.pictureFiles = {"plan.svg"};
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "GeoModule.hpp"
 
 #include "core/Host.hpp"
+#include "shell/ShellModule.hpp"
 
 #include "API/Codes.hpp"
 
@@ -95,8 +96,8 @@ GSErrCode Set(void* p1) {
     const auto* record = static_cast<const API::GeoLocationRecord*>(p1);
     if (record == nullptr)
         return API::APIERR_BADPARS;
-    if (host.InUndoableCommand())
-        host.Log("host", "SGEO inside the undoable command \"" + host.CurrentUndoTitle() + "\"");
+    if (InUndoableCommand(host))
+        host.Log("host", "SGEO inside the undoable command \"" + CurrentUndoTitle(host) + "\"");
     for (const NumberField& f : kNumbers)
         if (!std::isfinite(record->*f.member)) {
             host.Log("host", std::string("SGEO refused: ") + f.name + " is not a finite number");

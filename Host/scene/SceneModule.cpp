@@ -265,6 +265,8 @@ ModuleDef SceneModule() {
     m.afterRun = &AfterRun;
     m.show = &Show;
     m.drawPlan = &DrawPlan;
+    m.picturesKey = "scene";
+    m.pictureFiles = {"scene.obj", "scene.mtl"};
     return m;
 }
 

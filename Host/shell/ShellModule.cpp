@@ -9,10 +9,66 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <map>
+#include <stdexcept>
 
 namespace HostSim {
 
 namespace {
+
+// What the shell keeps for a session: the registered menus, the handlers by menu id, and the
+// undoable command whose body is running.
+struct ShellState {
+    std::vector<MenuRegistration> menus;
+    std::map<Int32, API::MenuHandlerFn> handlers;
+    int undoDepth = 0;
+    int undoIndex = -1;
+    std::string undoTitle;
+};
+
+ShellState& State(Host& host) {
+    return host.ModuleState<ShellState>("shell");
+}
+
+// The body of an undoable command; answers its result or APIERR_COMMANDFAILED.
+GSErrCode RunUndoable(Host& host, const std::string& title, API::UndoableBodyFn body, void* context) {
+    ShellState& state = State(host);
+    if (state.undoDepth > 0) {
+        host.Log("host", "nested undoable command refused: " + title);
+        return API::APIERR_NESTING;
+    }
+    auto& undo = host.TheProject().Area("undo");
+    if (!undo.is_array())
+        undo = nlohmann::json::array();
+    state.undoIndex = static_cast<int>(undo.size());
+    undo.push_back({{"index", state.undoIndex}, {"title", title}, {"result", 0}});
+    state.undoTitle = title;
+    ++state.undoDepth;
+    GSErrCode result = 0;
+    try {
+        struct AddOnTime { // the body is the add-on's own time, also when it throws
+            Timing& timing;
+            explicit AddOnTime(Timing& t) : timing(t) { timing.EnterAddOn(); }
+            ~AddOnTime() { timing.LeaveAddOn(); }
+            AddOnTime(const AddOnTime&) = delete;
+            AddOnTime& operator=(const AddOnTime&) = delete;
+        } addOnTime(host.Clock());
+        result = body(context);
+    } catch (const std::exception& e) {
+        host.Log("host", std::string("add-on fault: exception out of an undoable command: ") + e.what());
+        host.CountFault();
+        result = API::APIERR_COMMANDFAILED;
+    } catch (...) {
+        host.Log("host", "add-on fault: exception out of an undoable command");
+        host.CountFault();
+        result = API::APIERR_COMMANDFAILED;
+    }
+    --state.undoDepth;
+    undo[static_cast<std::size_t>(state.undoIndex)]["result"] = result;
+    host.Log("host", "undoable command \"" + title + "\" -> " + std::to_string(result));
+    state.undoTitle.clear();
+    return result;
+}
 
 GSErrCode OwnLocation(API::HostToken token, IO::Location* location) {
     Host& host = TheHost();
@@ -71,7 +127,7 @@ GSErrCode RegisterMenu(Int32 itemListId, Int32 promptListId, Int32 position, Int
                          std::to_string(position) + " flags " + std::to_string(flags) + " item \"" +
                          m.itemText + "\" prompt \"" + m.promptText + "\" in \"" +
                          host.StringItem(itemListId, 1) + "\"");
-    host.Menus().push_back(m);
+    State(host).menus.push_back(m);
     return NoError;
 }
 
@@ -82,7 +138,7 @@ GSErrCode InstallMenuHandler(API::HostToken token, Int32 itemListId, API::MenuHa
         return *f;
     if (handler == nullptr)
         return API::APIERR_BADPARS;
-    host.Handlers()[itemListId] = handler;
+    State(host).handlers[itemListId] = handler;
     host.Log("host", "handler installed for " + std::to_string(itemListId));
     return NoError;
 }
@@ -115,11 +171,37 @@ GSErrCode UndoableCommand(API::HostToken token, const GS::UniString* title, API:
         return *f;
     if (title == nullptr || body == nullptr)
         return API::APIERR_BADPARS;
-    return host.RunUndoable(title->ToUtf8(), body, context);
+    return RunUndoable(host, title->ToUtf8(), body, context);
 }
 
 GSErrCode ApplicationInfoEntry(void* p1, void*, void*) {
     return ApplicationInfo(p1);
+}
+
+void ShowMenus(Host& host, std::FILE* out) {
+    const ShellState& state = State(host);
+    for (const auto& m : state.menus)
+        std::fprintf(out, "menu %d prompt %d position %d flags %d item \"%s\" prompt \"%s\"\n", m.itemListId,
+                     m.promptListId, m.position, m.flags, m.itemText.c_str(), m.promptText.c_str());
+    for (const auto& [id, fn] : state.handlers)
+        std::fprintf(out, "handler %d\n", id);
+}
+
+// An id without its own handler still reaches the add-on's handler, as a stray menu id would.
+API::MenuHandlerFn MenuHandler(Host& host, Int32 listId) {
+    const ShellState& state = State(host);
+    if (state.handlers.empty())
+        return nullptr;
+    auto it = state.handlers.find(listId);
+    return it != state.handlers.end() ? it->second : state.handlers.begin()->second;
+}
+
+void Show(Host& host, std::FILE* out) {
+    const auto& undo = Member(host.TheProject().Doc(), "undo");
+    if (undo.is_array())
+        for (const auto& u : undo)
+            std::fprintf(out, "undoable command %d \"%s\" result %d\n", u.value("index", 0),
+                         u.value("title", std::string()).c_str(), u.value("result", 0));
 }
 
 // The import summary's lines of the undoable commands that the command ran, in order.
@@ -147,8 +229,27 @@ ModuleDef ShellModule() {
         MakeSlot(API::Slot::UndoableCommand, &UndoableCommand, "UndoableCommand"),
     };
     m.environment = {{"APPL", &ApplicationInfoEntry}};
+    m.show = &Show;
+    m.menus = &ShowMenus;
+    m.menuHandler = &MenuHandler;
     m.summary = &Summary;
     return m;
+}
+
+const std::vector<MenuRegistration>& RegisteredMenus(Host& host) {
+    return State(host).menus;
+}
+
+bool InUndoableCommand(Host& host) {
+    return State(host).undoDepth > 0;
+}
+
+const std::string& CurrentUndoTitle(Host& host) {
+    return State(host).undoTitle;
+}
+
+int CurrentUndoIndex(Host& host) {
+    return State(host).undoIndex;
 }
 
 } // namespace HostSim

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace SimpleDxf {
@@ -95,69 +96,60 @@ template <class T> struct Field {
     }
 };
 
-// Codes a table can read: 0 to 255 (a kind's codes all lie there).
-inline constexpr int max_table_code = 255;
-
-// The table of `T`: its rows, and for every code the row that reads it, found in one step.
-template <class T, std::size_t N> struct FieldTable {
-    static_assert(N < 16, "a slot holds the row in four bits");
-    std::array<Field<T>, N> rows;
-    // 0: no row reads the code; otherwise 1 + the row + 16 × the axis of a point (0, 1, 2).
-    std::array<std::uint8_t, max_table_code + 1> slot{};
-};
-
-// The table of `T`. A code that two rows read goes to the first of them.
-template <class T, class... B> constexpr FieldTable<T, sizeof...(B)> fields_of(B... bindings) {
-    FieldTable<T, sizeof...(B)> table{{Field<T>(bindings)...}};
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
-        const Field<T>& f = table.rows[row];
-        const int axes = f.kind == ValueKind::Point ? 3 : 1;
-        for (int axis = 0; axis < axes; ++axis) {
-            const int code = f.code + axis * f.step;
-            if (code < 0 || code > max_table_code)
-                throw "a table code lies outside 0 to 255"; // not a constant: the build fails
-            if (table.slot[static_cast<std::size_t>(code)] == 0)
-                table.slot[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(1 + row + 16 * axis);
-        }
-    }
-    return table;
+// The table of `T`, in the order its rows are tested. A code that two rows read goes to the first.
+template <class T, class... B> constexpr std::array<Field<T>, sizeof...(B)> fields_of(B... bindings) {
+    return {Field<T>(bindings)...};
 }
 
-// Stores `value` into the member of `target` that the table names for `code`; false when no row
-// reads it, so the pair is passed over. A later pair of a code replaces the earlier value (the list
-// kind appends instead).
-template <class T, std::size_t N>
-[[gnu::always_inline]] inline bool store_field(T& target, const FieldTable<T, N>& table, int code,
-                                               std::string_view value) {
-    if (code < 0 || code > max_table_code)
-        return false;
-    const unsigned slot = table.slot[static_cast<std::size_t>(code)];
-    if (slot == 0)
-        return false;
-    const Field<T>& f = table.rows[(slot - 1) & 15];
-    switch (f.kind) {
-    case ValueKind::Text:
-        target.*f.member.text = value;
-        break;
-    case ValueKind::Integer:
-        target.*f.member.integer = to_int(value);
-        break;
-    case ValueKind::OptionalInteger:
-        target.*f.member.optional_integer = to_int(value);
-        break;
-    case ValueKind::Double:
-        target.*f.member.number = to_double(value);
-        break;
-    case ValueKind::DoubleList:
-        (target.*f.member.numbers).push_back(to_double(value));
-        break;
-    case ValueKind::Point: {
-        static constexpr double Point3::*axes[3] = {&Point3::x, &Point3::y, &Point3::z};
-        (target.*f.member.point).*axes[(slot - 1) >> 4] = to_double(value);
-        break;
+namespace detail {
+
+// Row `I` of `Table`: a constant, so each test is against a constant code and each store goes to
+// a member at a constant offset, as a hand-written switch would.
+template <const auto& Table, std::size_t I, class T>
+[[gnu::always_inline]] inline bool store_row(T& target, int code, std::string_view value) {
+    constexpr const auto& f = Table[I];
+    if constexpr (f.kind == ValueKind::Point) {
+        Point3& p = target.*f.member.point;
+        if (code == f.code)
+            p.x = to_double(value);
+        else if (code == f.code + f.step)
+            p.y = to_double(value);
+        else if (code == f.code + 2 * f.step)
+            p.z = to_double(value);
+        else
+            return false;
+        return true;
+    } else {
+        if (code != f.code)
+            return false;
+        if constexpr (f.kind == ValueKind::Text)
+            target.*f.member.text = value;
+        else if constexpr (f.kind == ValueKind::Integer)
+            target.*f.member.integer = to_int(value);
+        else if constexpr (f.kind == ValueKind::OptionalInteger)
+            target.*f.member.optional_integer = to_int(value);
+        else if constexpr (f.kind == ValueKind::Double)
+            target.*f.member.number = to_double(value);
+        else
+            (target.*f.member.numbers).push_back(to_double(value));
+        return true;
     }
-    }
-    return true;
+}
+
+template <const auto& Table, class T, std::size_t... I>
+[[gnu::always_inline]] inline bool store_rows(T& target, int code, std::string_view value,
+                                              std::index_sequence<I...>) {
+    return (store_row<Table, I>(target, code, value) || ...);
+}
+
+} // namespace detail
+
+// Stores `value` into the member of `target` that the first row of `Table` reading `code` names;
+// false when no row reads it, so the pair is passed over. A later pair of a code replaces the
+// earlier value (the list kind appends instead).
+template <const auto& Table, class T>
+[[gnu::always_inline]] inline bool store_field(T& target, int code, std::string_view value) {
+    return detail::store_rows<Table>(target, code, value, std::make_index_sequence<Table.size()>{});
 }
 
 } // namespace SimpleDxf

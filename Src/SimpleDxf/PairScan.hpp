@@ -146,13 +146,13 @@ inline int code_number(std::string_view code) {
 
 // Stores every pair after the start pair, by the kind's table, up to the next code-0 pair, which
 // stays current.
-template <class T, std::size_t N> bool Reader::read_fields(T& target, const FieldTable<T, N>& table) {
+template <const auto& Table, class T> bool Reader::read_fields(T& target) {
     for (;;) {
         if (!next_pair())
             return false;
         if (code_ == 0)
             return true;
-        store_field(target, table, code_, pair.value);
+        store_field<Table>(target, code_, pair.value);
     }
 }
 

@@ -33,27 +33,27 @@ constexpr auto block_fields = fields_of<Block>(text(8, &Block::layer_name), text
 } // namespace
 
 bool Reader::read_line(Line& e) {
-    return read_fields(e, line_fields);
+    return read_fields<line_fields>(e);
 }
 
 bool Reader::read_circle(Circle& e) {
-    return read_fields(e, circle_fields);
+    return read_fields<circle_fields>(e);
 }
 
 bool Reader::read_arc(Arc& e) {
-    return read_fields(e, arc_fields);
+    return read_fields<arc_fields>(e);
 }
 
 bool Reader::read_point(Point& e) {
-    return read_fields(e, point_fields);
+    return read_fields<point_fields>(e);
 }
 
 bool Reader::read_text(Text& e) {
-    return read_fields(e, text_fields);
+    return read_fields<text_fields>(e);
 }
 
 bool Reader::read_insert(Insert& e) {
-    return read_fields(e, insert_fields);
+    return read_fields<insert_fields>(e);
 }
 
 namespace {
@@ -137,7 +137,7 @@ bool Reader::read_block(Block& block) {
                 continue;
         } else if (!in_body) {
             // (after the first entity: data of an entity that is passed over)
-            store_field(block, block_fields, code_, pair.value);
+            store_field<block_fields>(block, code_, pair.value);
         }
         if (!next_pair())
             return false;

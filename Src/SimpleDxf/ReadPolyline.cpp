@@ -52,7 +52,7 @@ void set_mesh_count(std::int32_t& count, bool& pending, std::optional<std::vecto
 
 bool Reader::read_vertex(Vertex& v) {
     v.line = pair.line;
-    return read_fields(v, vertex_fields);
+    return read_fields<vertex_fields>(v);
 }
 
 // One mesh slot read: slot `index` of `array` (made when the read first reaches it), or a scratch
@@ -139,7 +139,7 @@ bool Reader::read_polyline(Polyline& e) {
             set_mesh_count(e.mesh_n, pending.n, e.mesh_n_vertices, to_int(pair.value), bytes_left());
             break;
         default:
-            store_field(e, polyline_fields, code_, pair.value);
+            store_field<polyline_fields>(e, code_, pair.value);
             break;
         }
         if (code_ == 0 && pair.value != "SEQEND")
@@ -200,7 +200,7 @@ bool Reader::read_lwpolyline(Polyline& e) {
                 return false;
             break;
         default:
-            store_field(e, lwpolyline_fields, code_, pair.value);
+            store_field<lwpolyline_fields>(e, code_, pair.value);
             break;
         }
         if (code_ == 0)

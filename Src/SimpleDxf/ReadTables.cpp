@@ -32,7 +32,7 @@ bool Reader::read_header_point(Point3& point) {
     if (!next_pair())
         return false;
     while (code_ != 9 && code_ != 0) {
-        store_field(point, header_point_fields, code_, pair.value);
+        store_field<header_point_fields>(point, code_, pair.value);
         if (!next_pair())
             return false;
     }
@@ -79,9 +79,9 @@ bool Reader::read_header() {
 }
 
 // The procedure shared by the four table readers; `type` is the entry's name ("LAYER" ...),
-// `fields` what an entry keeps.
-template <class EntryT, std::size_t N>
-bool Reader::read_table(Table<EntryT>& table, std::string_view type, const FieldTable<EntryT, N>& fields) {
+// `Fields` what an entry keeps.
+template <const auto& Fields, class EntryT>
+bool Reader::read_table(Table<EntryT>& table, std::string_view type) {
     if (!next_pair())
         return false;
     table.entries.clear();
@@ -95,7 +95,7 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, const Field
             if (!next_pair())
                 return false;
             while (code_ != 0) {
-                store_field(entry, fields, code_, pair.value);
+                store_field<Fields>(entry, code_, pair.value);
                 if (!next_pair())
                     return false;
             }
@@ -110,19 +110,19 @@ bool Reader::read_table(Table<EntryT>& table, std::string_view type, const Field
 }
 
 bool Reader::read_ltype_table() {
-    return read_table(tables.line_types, "LTYPE", line_type_fields);
+    return read_table<line_type_fields>(tables.line_types, "LTYPE");
 }
 
 bool Reader::read_layer_table() {
-    return read_table(tables.layers, "LAYER", layer_fields);
+    return read_table<layer_fields>(tables.layers, "LAYER");
 }
 
 bool Reader::read_style_table() {
-    return read_table(tables.text_styles, "STYLE", text_style_fields);
+    return read_table<text_style_fields>(tables.text_styles, "STYLE");
 }
 
 bool Reader::read_appid_table() {
-    return read_table(tables.app_ids, "APPID", app_id_fields);
+    return read_table<app_id_fields>(tables.app_ids, "APPID");
 }
 
 bool Reader::read_tables() {

@@ -32,8 +32,6 @@ struct GroupPair {
     std::int32_t line = 0;
 };
 
-template <class T, std::size_t N> struct FieldTable;
-
 // Trims the six ASCII white-space characters from both ends of a NUL-terminated text in place;
 // returns where the trimmed text begins.
 char* trim_space(char* text);
@@ -113,9 +111,8 @@ private:
     bool is(int code, std::string_view value) const { return code_ == code && pair.value == value; }
     std::size_t bytes_left() const { return bytes.size() - static_cast<std::size_t>(position); }
     bool read_dispatch(EntityList& list, bool& handled);
-    template <class T, std::size_t N> bool read_fields(T& target, const FieldTable<T, N>& table);
-    template <class EntryT, std::size_t N>
-    bool read_table(Table<EntryT>& table, std::string_view type, const FieldTable<EntryT, N>& fields);
+    template <const auto& Table, class T> bool read_fields(T& target);
+    template <const auto& Fields, class EntryT> bool read_table(Table<EntryT>& table, std::string_view type);
     bool pass_over_until_value(std::string_view value);
     bool read_header_point(Point3& point);
     bool read_vertex_sequence(Polyline& entity);

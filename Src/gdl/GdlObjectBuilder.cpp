@@ -59,8 +59,14 @@ void gdl_object_builder::close_section() {
 
 Int32 gdl_object_builder::create_libpart(IO::Location location, API::LibPartRecord& record,
                                          const PartBox& box, UInt16 contour_pen, UInt16 fill_pen,
-                                         UInt16 background_pen, UInt16 fill_type, UInt16 default_material) {
+                                         UInt16 background_pen, UInt16 fill_type, UInt16 default_material,
+                                         const ParsedModel3ds* parsed) {
     set_part_state(std::move(location), contour_pen, fill_pen, background_pen, fill_type, default_material);
+    parsed_ = parsed;
+    struct Forget {
+        const ParsedModel3ds*& model;
+        ~Forget() { model = nullptr; }
+    } forget{parsed_};
     API::LibPartRecord part = new_part_record(record);
     smoothing_angle_ = SmoothingDegrees;
     section_open_ = false;

@@ -5,6 +5,7 @@
 #include "API/LibraryRecords.hpp"
 #include "IO/Location.hpp"
 #include "reader3ds/Model3ds.hpp"
+#include "reader3ds/ParsedModel3ds.hpp"
 
 #include <array>
 #include <string>
@@ -21,10 +22,12 @@ public:
     static gdl_object_builder& instance();
 
     // Makes the part named in `record` from the 3DS file; 0 when it was made with all five
-    // sections, else 2. On success `record` receives the part's record as the host left it.
+    // sections, else 2. On success `record` receives the part's record as the host left it. With
+    // `parsed`, the file as an earlier step read and parsed it: the file is not read again, and the
+    // parse's trace is given again where the parse would have written it.
     Int32 create_libpart(IO::Location location, API::LibPartRecord& record, const PartBox& box,
                          UInt16 contour_pen, UInt16 fill_pen, UInt16 background_pen, UInt16 fill_type,
-                         UInt16 default_material);
+                         UInt16 default_material, const ParsedModel3ds* parsed = nullptr);
 
     // The section writers, in the order create_libpart runs them.
     Int32 write_3d_script(UInt32* material_count);
@@ -57,8 +60,9 @@ private:
     void close_section();
 
     IO::Location location_;
-    char text_buffer_[1024] = {}; // the master script formats its text-orientation lines here
-    Int32 smoothing_angle_ = 0;   // degrees; edges between faces closer than this are smooth
+    const ParsedModel3ds* parsed_ = nullptr; // while create_libpart runs with a model read before
+    char text_buffer_[1024] = {};            // the master script formats its text-orientation lines here
+    Int32 smoothing_angle_ = 0;              // degrees; edges between faces closer than this are smooth
     // Contour pen, fill pen, background pen, fill type, default material.
     std::array<UInt16, 5> attributes_{};
     bool section_open_ = false;

@@ -25,8 +25,19 @@ void gdl_object_builder::write_3d_model(const Model3ds& model, UInt32* material_
 Int32 gdl_object_builder::write_3d_script(UInt32* material_count) {
     open_section(API::SectionScript3D);
     gdl3d::write_3d_header();
-    std::vector<UInt8> bytes;
     const std::string shown = location_.ToDisplayText().ToCStr().Get();
+    if (parsed_ != nullptr) {
+        // Read and parsed before: the trace comes where the parse would have written it.
+        StreamTraceSink3ds(stdout).lines(parsed_->trace);
+        if (!parsed_->parsed) {
+            ReportMessage("Error while parsing 3DS File (%s)!", shown.c_str());
+            return GdlFailure;
+        }
+        write_3d_model(parsed_->model, material_count);
+        close_section();
+        return NoError;
+    }
+    std::vector<UInt8> bytes;
     if (load_3ds_file(bytes, location_) != NoError) {
         ReportMessage("Error: 3DS File (%s) not found!", shown.c_str());
         return GdlFailure;

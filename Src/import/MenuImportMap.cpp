@@ -7,6 +7,7 @@
 #include "import/PackageFiles.hpp"
 #include "import/ProjectName.hpp"
 #include "import/UnpackArchive.hpp"
+#include "placement/ImportModels.hpp"
 #include "placement/Placement.hpp"
 #include "shell/CommandSet.hpp"
 #include "shell/FileChoosers.hpp"
@@ -204,7 +205,9 @@ void ImportCommand::Run() {
     package.project_name = chosen.name;
     FindPackageFiles(scan_.user_selection[0]->location, package);
 
-    if (SetPlacementOrigin(scan_.user_selection, scan_.user_selection_count, package) != NoError)
+    // Each model is read and parsed once: for the placement box, and kept for its library part.
+    ImportModels models;
+    if (SetPlacementOrigin(scan_.user_selection, scan_.user_selection_count, package, &models) != NoError)
         return;
 
     for (int c = 0; c < kImportCategoryCount; ++c)
@@ -217,7 +220,7 @@ void ImportCommand::Run() {
         return;
 
     ApplyAttributeSets();
-    PlaceImportedElements(scan_.user_selection, scan_.user_selection_count, package);
+    PlaceImportedElements(scan_.user_selection, scan_.user_selection_count, package, &models);
     if (!package.local_origin_location.IsEmpty())
         ImportGeoLocation(package.local_origin_location);
 }

@@ -1,22 +1,44 @@
 #include "placement/BreakLines.hpp"
 
-void ForEachFaceEdge(const Model3ds& model, const PlacementTransform& placement,
-                     const std::function<void(Point3d a, Point3d b)>& edge) {
+void ForEachFaceEdgeEnds(const Model3ds& model, const PlacementTransform& placement,
+                         const std::function<void(const EdgeEnd& a, const EdgeEnd& b)>& edge) {
+    std::size_t first = 0; // the number of the mesh's first vertex
+    std::vector<Point3d> placed;
+    std::vector<UInt8> usable;
     for (const Mesh3ds& mesh : model.meshes) {
         const std::size_t count = mesh.vertices.size();
+        placed.resize(count);
+        usable.resize(count);
+        for (std::size_t v = 0; v < count; ++v) {
+            placed[v] = placement.Apply(mesh.vertices[v]);
+            usable[v] = FinitePoint(placed[v]) ? 1 : 0;
+        }
         for (const Face3ds& face : mesh.faces) {
             if (face.a >= count || face.b >= count || face.c >= count)
                 continue; // names no vertex: no edge of it is used
-            const Point3d a = placement.Apply(mesh.vertices[face.a]);
-            const Point3d b = placement.Apply(mesh.vertices[face.b]);
-            const Point3d c = placement.Apply(mesh.vertices[face.c]);
-            if (!FinitePoint(a) || !FinitePoint(b) || !FinitePoint(c))
+            if (usable[face.a] == 0 || usable[face.b] == 0 || usable[face.c] == 0)
                 continue; // a vertex that is no usable number takes no part, nor its faces
+            const EdgeEnd a{placed[face.a], first + face.a};
+            const EdgeEnd b{placed[face.b], first + face.b};
+            const EdgeEnd c{placed[face.c], first + face.c};
             edge(a, b);
             edge(b, c);
             edge(c, a);
         }
+        first += count;
     }
+}
+
+std::size_t ModelVertexCount(const Model3ds& model) {
+    std::size_t count = 0;
+    for (const Mesh3ds& mesh : model.meshes)
+        count += mesh.vertices.size();
+    return count;
+}
+
+void ForEachFaceEdge(const Model3ds& model, const PlacementTransform& placement,
+                     const std::function<void(Point3d a, Point3d b)>& edge) {
+    ForEachFaceEdgeEnds(model, placement, [&](const EdgeEnd& a, const EdgeEnd& b) { edge(a.at, b.at); });
 }
 
 bool JoinRoadEdge(Point3d& a, Point3d& b, const BreakLine& line) {

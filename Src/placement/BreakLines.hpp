@@ -23,6 +23,19 @@ inline bool operator==(const BreakLine& a, const BreakLine& b) {
 void ForEachFaceEdge(const Model3ds& model, const PlacementTransform& placement,
                      const std::function<void(Point3d a, Point3d b)>& edge);
 
+// One end of a face edge: its place under the placement and the number of its vertex in the model
+// (the vertices of the meshes counted one after another).
+struct EdgeEnd {
+    Point3d at;
+    std::size_t vertex = 0;
+};
+// The same walk for callers that keep what they found out about a vertex; each vertex is placed
+// once.
+void ForEachFaceEdgeEnds(const Model3ds& model, const PlacementTransform& placement,
+                         const std::function<void(const EdgeEnd& a, const EdgeEnd& b)>& edge);
+// The vertices of all meshes of the model.
+std::size_t ModelVertexCount(const Model3ds& model);
+
 void AddRoadBreakLines(const Model3ds& road, const PlacementTransform& placement,
                        const std::vector<Point3d>& boundary, std::vector<BreakLine>& lines);
 void AddWaterBreakLines(const Model3ds& water, const PlacementTransform& placement,

@@ -56,8 +56,8 @@ UInt32 GetLayerByName(const std::string& name, GSErrCode* error);
 UInt32 GetLayerByName(const std::string& name);
 
 // The layers that the entities of one drawing name, looked up for every entity. A layer that can be
-// neither found nor made costs the elements meant for it; each such layer and error is reported
-// once, when the drawing is done, with the number of elements it cost.
+// neither found nor made costs the elements meant for it, which are not made; each such layer and
+// error that cost elements is reported once, when the drawing is done, with their number.
 class DrawingLayers {
 public:
     // The layer's index, or 0 when it cannot be had.

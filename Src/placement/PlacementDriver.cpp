@@ -6,6 +6,7 @@
 #include "placement/AreaOutlineCheck.hpp"
 #include "placement/DrawingPlacement.hpp"
 #include "placement/Geocoordinate.hpp"
+#include "placement/ImportModels.hpp"
 #include "placement/LocalOriginReaders.hpp"
 #include "placement/ObjectPlacement.hpp"
 #include "placement/Placement.hpp"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -103,7 +105,7 @@ struct Generation {
 
 // Step 7: the mesh's items, one library part per 3DS category, the objects to place.
 void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& project, UInt32 material,
-                   Generation& generation) {
+                   Generation& generation, ImportModels* models) {
     MeshGenerationInfo& mesh = generation.meshes[0];
     for (UInt32 i = 0; i < count; ++i) {
         const import_file_item* item = items[i];
@@ -129,10 +131,12 @@ void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& 
         if (item->model_unreadable != 0)
             continue;
         API::LibPartRecord record = PartRecord(project, word);
+        // The model as the placement box read it, released once its part is made.
+        const std::unique_ptr<ParsedModel3ds> parsed = models != nullptr ? models->Take(item) : nullptr;
         RunGuarded("Error creating libpart", [&] {
             return gdl_object_builder::instance().create_libpart(
                 item->location, record, ItemBox(*item), item->pen, item->fill_pen, item->background_pen,
-                item->fill_type, item->surface);
+                item->fill_type, item->surface, parsed.get());
         });
         if (item->category != kCategoryTerrain)
             generation.objects.Push(ObjectGenerationInfo{record, static_cast<Int16>(item->layer),
@@ -140,7 +144,8 @@ void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& 
     }
 }
 
-GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLocations& package) {
+GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLocations& package,
+                   ImportModels* models) {
     const import_file_item& first = *items[0];
 
     // 1, 2: the local origin and the geocoordinate object.
@@ -172,7 +177,7 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
     // 6, 7: the generated parts.
     Generation generation;
     generation.meshes.Push(MeshGenerationInfo{});
-    GenerateParts(items, count, package.project_name, material, generation);
+    GenerateParts(items, count, package.project_name, material, generation, models);
 
     // 8, 9: the objects, also when there are none.
     const double storyLevel = ReadCurrentStoryLevel();
@@ -401,9 +406,10 @@ UInt32 MakeOrthophotoMaterial(UInt16 backgroundPen, OrthophotoTexture texture, c
     return FindMaterial(own).index;
 }
 
-GSErrCode PlaceImportedElements(import_file_item** items, UInt32 count, ImportPackageLocations package) {
+GSErrCode PlaceImportedElements(import_file_item** items, UInt32 count, ImportPackageLocations package,
+                                ImportModels* models) {
     if (items == nullptr || count == 0 || items[0] == nullptr)
         return NoError;
     return RunGuarded("Error while placing TIBROVA elements",
-                      [&] { return PlaceAll(items, count, package); });
+                      [&] { return PlaceAll(items, count, package, models); });
 }

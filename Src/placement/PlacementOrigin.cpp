@@ -1,5 +1,6 @@
 // The placement box, origin and angle of one import.
 #include "placement/PlacementOrigin.hpp"
+#include "placement/ImportModels.hpp"
 #include "placement/Placement.hpp"
 
 #include "API/Codes.hpp"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -39,7 +41,7 @@ void AxisPlacement(double min, double max, double* placedMin, double* size) {
 
 } // namespace
 
-GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box) {
+GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box, ImportModels* models) {
     for (UInt32 i = 0; i < count; ++i) {
         import_file_item* item = items[i];
         if (item == nullptr || item->category == kCategoryDrawing2d)
@@ -51,13 +53,25 @@ GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& b
             ReportMessage("Error: 3DS File (%s) not found!", path.Get());
             return loaded;
         }
-        Model3ds model;
+        // Kept for the model's library part, which then needs not read and parse the file again.
+        auto kept = models != nullptr ? std::make_unique<ParsedModel3ds>() : nullptr;
+        Model3ds own;
+        Model3ds& model = kept != nullptr ? kept->model : own;
+        bool parsed = false;
+        if (kept != nullptr) {
+            StreamTraceSink3ds standard_output(stdout);
+            RecordingTraceSink3ds trace(&standard_output, kept->trace);
+            parsed = kept->parsed = parse_3ds(model, bytes, &trace);
+        } else {
+            parsed = parse_3ds(model, bytes);
+        }
+        bytes = {};
         item->model_unreadable = 0;
-        if (!parse_3ds(model, bytes)) {
+        if (!parsed) {
             item->model_unreadable = 1;
             // The models before it and after it still give the box.
             ReportMessage("Error while parsing 3DS File (%s)!", path.Get());
-            continue;
+            continue; // no part is made of it: nothing is kept
         }
         // A file that is no 3DS model at all parses as an empty one: the user is told which.
         if (model.meshes.empty())
@@ -69,6 +83,8 @@ GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& b
                     continue;
                 Widen(box, v.x, v.y, v.z);
             }
+        if (kept != nullptr)
+            models->Keep(item, std::move(kept));
     }
     return NoError;
 }
@@ -109,10 +125,11 @@ void ApplyPlacement(import_file_item** items, UInt32 count, const PlacementBox& 
     }
 }
 
-GSErrCode SetPlacementOrigin(import_file_item** items, UInt32 count, ImportPackageLocations package) {
+GSErrCode SetPlacementOrigin(import_file_item** items, UInt32 count, ImportPackageLocations package,
+                             ImportModels* models) {
     try {
         PlacementBox box;
-        if (const GSErrCode err = GetModelExtent(items, count, box); err != NoError)
+        if (const GSErrCode err = GetModelExtent(items, count, box, models); err != NoError)
             return err;
         GS::Array<API_Coord> outline;
         ReadAreaPolygon(outline, package.area_location);

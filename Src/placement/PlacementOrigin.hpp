@@ -30,10 +30,14 @@ struct PlacementBox {
 extern PlacementPoint placement_origin;
 extern double placement_angle; // radians
 
+class ImportModels;
+
 // Widens the box over every vertex of the selected models (the 2D drawing adds nothing). 0, or the
 // loader's error for a model that cannot be read (reported here). A model that cannot be parsed is
-// reported, marked unreadable in its item and skipped.
-GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box);
+// reported, marked unreadable in its item and skipped. With `models`, each model read and parsed
+// is kept there with its parse's trace.
+GSErrCode GetModelExtent(import_file_item** items, UInt32 count, PlacementBox& box,
+                         ImportModels* models = nullptr);
 
 // Replaces the box's x and y extent by the outline's when it holds a point; always 0.
 GSErrCode GetPolygonExtent(GS::Array<API_Coord> outline, PlacementBox& box);

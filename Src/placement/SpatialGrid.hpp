@@ -46,16 +46,24 @@ class PointGrid {
 public:
     PointGrid(const Bounds2d& bounds, double expectedCount, double minCell);
     void Insert(Int32 id, double x, double y);
-    // Calls f(id) for every point that may lie within d of (x, y) in x and in y; a superset.
-    template <class F> void Near(double x, double y, double d, F&& f) const {
+    // The cells that hold every point within d of (x, y) in x and in y, for a place that is asked
+    // about more than once.
+    struct Cells {
+        int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    };
+    Cells CellsNear(double x, double y, double d) const {
         const double m = d + 1e-9 * (std::abs(x) + std::abs(y) + d); // rounding of x - d and x + d
-        const int x0 = grid_.CellX(x - m), x1 = grid_.CellX(x + m);
-        const int y0 = grid_.CellY(y - m), y1 = grid_.CellY(y + m);
-        for (int cy = y0; cy <= y1; ++cy)
-            for (int cx = x0; cx <= x1; ++cx)
+        return {grid_.CellX(x - m), grid_.CellX(x + m), grid_.CellY(y - m), grid_.CellY(y + m)};
+    }
+    // Calls f(id) for every point of the cells.
+    template <class F> void In(const Cells& c, F&& f) const {
+        for (int cy = c.y0; cy <= c.y1; ++cy)
+            for (int cx = c.x0; cx <= c.x1; ++cx)
                 for (Int32 id : grid_.At(cx, cy))
                     f(id);
     }
+    // Calls f(id) for every point that may lie within d of (x, y) in x and in y; a superset.
+    template <class F> void Near(double x, double y, double d, F&& f) const { In(CellsNear(x, y, d), f); }
 
 private:
     CellGrid grid_;

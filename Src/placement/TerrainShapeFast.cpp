@@ -230,9 +230,36 @@ public:
         grid_.Insert(static_cast<Int32>(i), lines[i].end.x, lines[i].end.y);
     }
     template <class F> void Near(const Point3d& p, double d, F&& f) const { grid_.Near(p.x, p.y, d, f); }
+    PointGrid::Cells CellsNear(const Point3d& p, double d) const { return grid_.CellsNear(p.x, p.y, d); }
+    template <class F> void In(const PointGrid::Cells& cells, F&& f) const { grid_.In(cells, f); }
 
 private:
     PointGrid grid_;
+};
+
+// The line ends near the ends of edges within one distance; the cells of a place are found once
+// per vertex, for every end that still stands where its vertex is.
+class EndsNearVertices {
+public:
+    EndsNearVertices(const LineEnds& ends, double d, std::size_t vertices)
+        : ends_(ends), d_(d), cells_(vertices), known_(vertices, 0) {}
+    template <class F> void Near(const Point3d& p, const EdgeEnd& end, F&& f) {
+        if (p.x != end.at.x || p.y != end.at.y || end.vertex >= known_.size()) {
+            ends_.Near(p, d_, f);
+            return;
+        }
+        if (known_[end.vertex] == 0) {
+            cells_[end.vertex] = ends_.CellsNear(p, d_);
+            known_[end.vertex] = 1;
+        }
+        ends_.In(cells_[end.vertex], f);
+    }
+
+private:
+    const LineEnds& ends_;
+    double d_;
+    std::vector<PointGrid::Cells> cells_;
+    std::vector<UInt8> known_;
 };
 
 // Runs `test(index)` over the candidates near a and b in increasing index, adding the candidates near
@@ -274,20 +301,46 @@ struct FastLines {
     }
 };
 
+// Whether an edge end lies on the outline, found once per vertex: the answer depends on the place
+// alone, so an end that still stands where its vertex is takes its vertex's answer.
+class OnOutline {
+public:
+    OnOutline(const BoundaryIndex& index, std::size_t vertices) : index_(index), known_(vertices, 0) {}
+    bool operator()(const Point3d& p, const EdgeEnd& end) {
+        if (p.x != end.at.x || p.y != end.at.y || end.vertex >= known_.size())
+            return index_.IsOn(p); // moved onto the end of a line
+        UInt8& known = known_[end.vertex];
+        if (known == 0)
+            known = index_.IsOn(p) ? 2 : 1;
+        return known == 2;
+    }
+
+private:
+    const BoundaryIndex& index_;
+    std::vector<UInt8> known_; // 0: not asked yet, 1: off the outline, 2: on it
+};
+
 void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement, const BoundaryIndex& index,
                       TerrainWork& w, FastLines& fast) {
-    ForEachFaceEdge(road, placement, [&](Point3d a, Point3d b) {
+    OnOutline onOutline(index, ModelVertexCount(road));
+    EndsNearVertices near(fast.ends, 0.001, ModelVertexCount(road));
+    ForEachFaceEdgeEnds(road, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
+        Point3d a = endA.at, b = endB.at;
         const UInt32 stamp = fast.NextStamp(w.lines.size());
         InIndexOrder(
             a, b, 0.001, fast.stamps, stamp,
-            [&](const Point3d& p, double d, auto&& f) { fast.ends.Near(p, d, f); },
+            [&](const Point3d& p, double, auto&& f) {
+                // An end that is asked about stands at its own vertex, at the other end's, or where
+                // a join moved it.
+                near.Near(p, p.x == endA.at.x && p.y == endA.at.y ? endA : endB, f);
+            },
             [&](Int32 i) {
                 JoinRoadEdge(a, b, w.lines[static_cast<std::size_t>(i)]);
                 return true;
             });
         if (WithinXY(a, b, 0.1))
             return;
-        if (index.IsOn(a) && index.IsOn(b))
+        if (onOutline(a, endA) && onOutline(b, endB))
             return;
         if (index.Inside({a.x, a.y}) && index.Inside({b.x, b.y})) {
             w.lines.push_back({a, b});
@@ -325,7 +378,9 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
                        TerrainWork& w, FastLines& fast) {
     std::vector<UInt32> pointStamps(w.boundary.size(), 0);
     UInt32 pointStamp = 0;
-    ForEachFaceEdge(water, placement, [&](Point3d a, Point3d b) {
+    OnOutline onOutline(index, ModelVertexCount(water));
+    ForEachFaceEdgeEnds(water, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
+        Point3d a = endA.at, b = endB.at;
         bool near = false;
         auto nearLine = [&](const Point3d& p) {
             fast.ends.Near(p, 1.0, [&](Int32 i) {
@@ -347,7 +402,7 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
             });
         if (counter == 1)
             return;
-        if (index.IsOn(a) || index.IsOn(b))
+        if (onOutline(a, endA) || onOutline(b, endB))
             return;
         if (index.Inside({a.x, a.y}) && index.Inside({b.x, b.y})) {
             w.lines.push_back({a, b});

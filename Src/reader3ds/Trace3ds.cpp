@@ -32,6 +32,22 @@ void StreamTraceSink3ds::line(std::string_view text) {
     funlockfile(stream_);
 }
 
+void StreamTraceSink3ds::lines(std::string_view text) {
+    if (discards_ || text.empty())
+        return;
+    flockfile(stream_);
+    fwrite_unlocked(text.data(), 1, text.size(), stream_);
+    fflush_unlocked(stream_);
+    funlockfile(stream_);
+}
+
+void RecordingTraceSink3ds::line(std::string_view text) {
+    if (next_ != nullptr)
+        next_->line(text);
+    record_.append(text);
+    record_.push_back('\n');
+}
+
 TraceWriter3ds& TraceWriter3ds::dec(UInt64 value) {
     char buffer[24];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -21,11 +21,25 @@ class StreamTraceSink3ds final : public TraceSink3ds {
 public:
     explicit StreamTraceSink3ds(std::FILE* stream = stdout);
     void line(std::string_view text) override;
+    // Several lines at once, each with its newline, in one write.
+    void lines(std::string_view text);
     bool discards() const { return discards_; }
 
 private:
     std::FILE* stream_;
     bool discards_;
+};
+
+// Passes each line on to another sink and keeps a copy, each line with its newline, so that the
+// same trace can be given again later without parsing again.
+class RecordingTraceSink3ds final : public TraceSink3ds {
+public:
+    RecordingTraceSink3ds(TraceSink3ds* next, std::string& record) : next_(next), record_(record) {}
+    void line(std::string_view text) override;
+
+private:
+    TraceSink3ds* next_;
+    std::string& record_;
 };
 
 // Builds one trace line at a time in a reused buffer and hands it to the sink; does nothing

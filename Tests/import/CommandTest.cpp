@@ -28,6 +28,8 @@ struct Handed {
         UInt16 set[6];
     };
     std::vector<Item> origin, placed;
+    const ImportModels* originModels = nullptr; // the store of the models read once
+    const ImportModels* placedModels = nullptr;
     std::string project, area, orthophoto, localOrigin;
     std::vector<std::string> geo;
     GSErrCode originResult = NoError;
@@ -49,7 +51,9 @@ std::vector<Handed::Item> Items(import_file_item** items, UInt32 count) {
 } // namespace
 
 // The recorders in place of the placement and of the geographic location.
-GSErrCode SetPlacementOrigin(import_file_item** items, UInt32 count, ImportPackageLocations package) {
+GSErrCode SetPlacementOrigin(import_file_item** items, UInt32 count, ImportPackageLocations package,
+                             ImportModels* models) {
+    g_handed->originModels = models;
     if (g_handed->throwInOrigin)
         throw std::runtime_error("thrown by the placement");
     g_handed->origin = Items(items, count);
@@ -60,8 +64,10 @@ GSErrCode SetPlacementOrigin(import_file_item** items, UInt32 count, ImportPacka
     return g_handed->originResult;
 }
 
-GSErrCode PlaceImportedElements(import_file_item** items, UInt32 count, ImportPackageLocations) {
+GSErrCode PlaceImportedElements(import_file_item** items, UInt32 count, ImportPackageLocations,
+                                ImportModels* models) {
     g_handed->placed = Items(items, count);
+    g_handed->placedModels = models;
     return NoError;
 }
 
@@ -201,6 +207,9 @@ TEST_F(Command, HandsTheTickedCategoriesInOrderWithTheirAttributeSetsAndThePacka
     EXPECT_EQ(handed.localOrigin, base + "Lokalt nullpunkt.txt");
     EXPECT_EQ(handed.orthophoto, base + "Ortofoto/Orto_scale1_X2_Y3.jpg");
     ASSERT_EQ(handed.placed.size(), 4u);
+    // The models read for the placement box are handed on to the placement.
+    EXPECT_NE(handed.originModels, nullptr);
+    EXPECT_EQ(handed.placedModels, handed.originModels);
     // Settings of category c: pen 1 + c, fill 8 + c, fill pen 15 + c, background 22 + c,
     // surface 29 + c, layer 36 + c; the roads' pen as typed.
     const UInt16 terrain[6] = {1, 8, 15, 22, 29, 36};

@@ -129,6 +129,17 @@ TEST_P(SampleImport, TheProjectHoldsWhatThePackageHolds) {
     EXPECT_EQ(r.run.out.find("Chunk ID"), std::string::npos);
     EXPECT_NE(r.run.out.find("objects: 7\n"), std::string::npos) << r.run.out;
     EXPECT_NE(r.run.out.find("meshes: 1\n"), std::string::npos);
+    // The summary tells, each module its own lines, what the command did, what it made, what that
+    // needs and where it stands, then the faults and the pictures.
+    const std::string lines = "\n" + r.run.out;
+    std::size_t at = 0;
+    for (const char* part :
+         {"import: ", "undoable commands: ", "objects: ", "meshes: ", "2D elements: ", "library parts: ",
+          "materials: ", "layers: ", "geographic location: {", "add-on faults: 0\n", "pictures:\n"}) {
+        const auto found = lines.find(std::string("\n") + part, at);
+        ASSERT_NE(found, std::string::npos) << part << " after byte " << at << " of\n" << r.run.out;
+        at = found + 1;
+    }
     for (const char* picture : {"plan.svg", "scene.obj", "scene.mtl"}) {
         EXPECT_TRUE(fs::exists(r.home / "pictures" / picture)) << picture;
         EXPECT_NE(r.run.out.find((r.home / "pictures" / picture).string()), std::string::npos) << picture;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(DriverRules, CategoryWordsAndZOffsets) {
@@ -62,6 +64,23 @@ TEST(DriverRules, NameOfTheOrthophotosCopy) {
     EXPECT_EQ(OrthophotoCopyName(GS::UniString("Oslo")).ToUtf8(), "Tibrova_Ortofoto_Oslo.jpg");
     EXPECT_EQ(OrthophotoCopyName(GS::UniString::FromUtf8("Tr\xC3\xB8ndelag")).ToUtf8(),
               "Tibrova_Ortofoto_Tr\xC3\xB8ndelag.jpg");
+}
+
+TEST(DriverRules, NameOfALaterPackagesMaterial) {
+    EXPECT_EQ(PackageMaterialName(GS::UniString("Bergen")), "Tibrova_Ortophoto_Bergen");
+    EXPECT_EQ(PackageMaterialName(GS::UniString::FromUtf8("Tr\xC3\xB8ndelag")),
+              "Tibrova_Ortophoto_Tr\xC3\xB8ndelag");
+    // Cut to the 254 bytes the host keeps, never inside a character: "Tibrova_Ortophoto_" is 18 bytes,
+    // then 118 two-byte letters fill 236 more.
+    std::string letters;
+    for (int i = 0; i < 130; ++i)
+        letters += "\xC3\xB8";
+    const std::string cut = PackageMaterialName(GS::UniString::FromUtf8(letters));
+    EXPECT_EQ(cut.size(), 254u);
+    EXPECT_EQ(cut.substr(18), letters.substr(0, 236));
+    std::string odd = "x" + letters;
+    EXPECT_EQ(PackageMaterialName(GS::UniString::FromUtf8(odd)).size(),
+              253u); // the 255th byte ends no letter
 }
 
 TEST(DriverRules, OrthophotoMaterialRecord) {

@@ -12,6 +12,7 @@
 #include "shell/ShellModule.hpp"
 
 #include "placement/Geocoordinate.hpp"
+#include "placement/ImportModels.hpp"
 #include "placement/ObjectPlacement.hpp"
 #include "placement/Placement.hpp"
 #include "placement/PlacementOrigin.hpp"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,7 +91,8 @@ public:
     const nlohmann::json& Doc() { return host_.Host().TheProject().Doc(); }
     nlohmann::json& Area(const std::string& name) { return host_.Host().TheProject().Area(name); }
 
-    // Selects the given categories, measures and places them as the Import command does.
+    // Selects the given categories, measures and places them as the Import command does (with
+    // `models`, each model read once).
     // Another package beside the first, its orthophoto named `photo` (it covers other ground).
     const Package& AddPackage(const std::string& name, const std::string& photo, const std::string& bytes) {
         others_.push_back(std::make_unique<Package>(host_.Home().Path() / "import", true, name));
@@ -100,11 +103,12 @@ public:
         return p;
     }
 
-    GSErrCode Run(const std::vector<import_category>& categories, bool orthophoto = true) {
-        return Run(package_, categories, orthophoto);
+    GSErrCode Run(const std::vector<import_category>& categories, bool orthophoto = true,
+                  ImportModels* models = nullptr) {
+        return Run(package_, categories, orthophoto, models);
     }
     GSErrCode Run(const Package& package, const std::vector<import_category>& categories,
-                  bool orthophoto = true) {
+                  bool orthophoto = true, ImportModels* models = nullptr) {
         items_.clear();
         for (import_category c : categories) {
             auto item = std::make_unique<import_file_item>();
@@ -125,11 +129,11 @@ public:
         for (auto& i : items_)
             pointers.push_back(i.get());
         const GSErrCode measured = SetPlacementOrigin(pointers.data(), static_cast<UInt32>(pointers.size()),
-                                                      package.Locations(orthophoto));
+                                                      package.Locations(orthophoto), models);
         if (measured != NoError)
             return measured;
         return PlaceImportedElements(pointers.data(), static_cast<UInt32>(pointers.size()),
-                                     package.Locations(orthophoto));
+                                     package.Locations(orthophoto), models);
     }
 
     std::vector<nlohmann::json> Elements(API::ElementType type) {
@@ -264,6 +268,79 @@ TEST(PlacementDriver, OneImportOfASmallPackage) {
     const auto& history = im.Doc()["libraries"]["history"];
     EXPECT_EQ(std::count(history.begin(), history.end(), "set unchanged"), 1) << history.dump();
     EXPECT_EQ(std::count(history.begin(), history.end(), "set changed"), 0) << history.dump();
+}
+
+// Reading each model once (for the placement box, its part taking it from there) changes nothing
+// that can be seen: the parser's trace on standard output, the reports and the parts are those of
+// reading each file again, with a model that does not parse among them. And the part's file is not
+// opened again: a failure of the second opening of a file no longer reaches the import.
+TEST(PlacementDriver, EachModelIsReadOnceWithTheSameTraceReportsAndParts) {
+    struct Outcome {
+        std::string trace;
+        std::vector<std::string> reports;
+        std::map<std::string, std::vector<HostSim::StoredSection>> parts;
+    };
+    auto run = [](bool once, bool secondOpenFails) {
+        Import im;
+        // A model that does not parse: an object whose name runs to the end of the file.
+        WriteAll(im.Pkg().Model("Objekter.3ds"),
+                 std::string("\x4d\x4d\x15\x00\x00\x00\x3d\x3d\x0f\x00\x00\x00\x00\x40\x09\x00\x00\x00"
+                             "abc",
+                             21));
+        if (secondOpenFails)
+            PlatformControl::AddFault(
+                {"File::Open", "Bygning.3ds", 2, static_cast<GSErrCode>(0x81010102u), -1});
+        ImportModels models;
+        testing::internal::CaptureStdout();
+        const GSErrCode result = im.Run({kCategoryTerrain, kCategoryHouses, kCategoryRoads, kCategoryObjects},
+                                        true, once ? &models : nullptr);
+        Outcome out;
+        out.trace = testing::internal::GetCapturedStdout();
+        PlatformControl::ClearFaults();
+        EXPECT_EQ(result, NoError);
+        // Each run has a home of its own.
+        const std::string home = im.Host().Home().Path().string();
+        for (std::string r : im.Host().Reports()) {
+            for (std::size_t at = r.find(home); at != std::string::npos; at = r.find(home))
+                r.replace(at, home.size(), "HOME");
+            out.reports.push_back(r);
+        }
+        for (const char* name : {"Oslo_Terreng", "Oslo_Bygning", "Oslo_Veg", "Oslo_Objekter"})
+            if (fs::exists(im.ProjectLibrary() / Lib / (std::string(name) + ".libpart")))
+                out.parts[name] = im.Part(name).sections;
+        return out;
+    };
+    const Outcome again = run(false, false);
+    const Outcome once = run(true, false);
+    EXPECT_NE(again.trace.find("CHUNK_M3DMAGIC"), std::string::npos) << again.trace.substr(0, 400);
+    EXPECT_EQ(once.trace, again.trace);
+    EXPECT_EQ(once.reports, again.reports);
+    ASSERT_EQ(once.parts.size(), again.parts.size());
+    EXPECT_GE(once.parts.size(), 3u);
+    for (const auto& [name, sections] : again.parts) {
+        ASSERT_EQ(once.parts.count(name), 1u) << name;
+        const auto& mine = once.parts.at(name);
+        ASSERT_EQ(mine.size(), sections.size()) << name;
+        for (std::size_t k = 0; k < sections.size(); ++k) {
+            EXPECT_EQ(mine[k].type, sections[k].type) << name;
+            EXPECT_EQ(mine[k].bytes, sections[k].bytes) << name;
+        }
+    }
+    const bool parseReported =
+        std::any_of(once.reports.begin(), once.reports.end(), [](const std::string& r) {
+            return r.find("Error while parsing 3DS File") != std::string::npos &&
+                   r.find("Objekter.3ds") != std::string::npos;
+        });
+    EXPECT_TRUE(parseReported);
+
+    const Outcome failing = run(true, true);
+    EXPECT_EQ(failing.reports, once.reports);
+    EXPECT_EQ(failing.parts.size(), once.parts.size());
+    const Outcome failingAgain = run(false, true);
+    bool notFound = false;
+    for (const std::string& r : failingAgain.reports)
+        notFound = notFound || r.find("Error: 3DS File") != std::string::npos;
+    EXPECT_TRUE(notFound) << "reading the file again meets the failing open";
 }
 
 TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {

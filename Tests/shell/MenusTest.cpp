@@ -30,7 +30,7 @@ std::vector<Menu> Expected(int offset) {
 // The menu items the host registered, in order.
 std::vector<Menu> Registered(InProcessHost& host) {
     std::vector<Menu> m;
-    for (const auto& r : host.Host().Menus())
+    for (const auto& r : HostSim::RegisteredMenus(host.Host()))
         m.push_back({r.itemListId, r.promptListId, r.position, r.flags});
     return m;
 }
