@@ -1,15 +1,22 @@
-// bench_import [--runs N] [SIZE...]
+// bench_import [--runs N] [--no-pictures] [SIZE...]
 // Writes the map package of each size (default "sample" and "large"; not timed), then measures
-// 1. the reference the import is held against: unpacking the archive, and only reading and parsing
-//    the package's files (the seven models, the base map, the outline, the local origin and the
-//    orthophoto's header), each with its time (median of the runs) and the peak memory it adds;
+// 1. the floor the import is held against: unpacking the archive with the system's archive tool
+//    (bsdtar, as the add-on unpacks), and only reading and parsing the package's files (the seven
+//    models, the base map, the outline, the local origin and the orthophoto's header), each with
+//    its time (median of the runs) and the peak memory it adds;
 // 2. the whole import through `hostsim import` (pictures off), step by step from hostsim's timing
 //    file: unpack and scan, extents, the geocoordinate, the orthophoto and its material, each
 //    library part, the objects, terrain generation with mesh creation, the 2D placement, the
-//    geographic location and saving the project, with each step's peak memory;
-// and checks the targets: from one size to the next no step grows more than 1.3 times as fast as
-// the package, the largest import takes at most 5 times its reading and parsing, and its peak
-// memory stays below 4 times the unpacked package.
+//    geographic location and saving the project; each step's time split into the add-on's own
+//    time and the time inside the host's slot handlers (saving the project is all the host's), and
+//    its peak memory; the whole run's peak
+//    from the timing file's last line;
+// 3. once, the import as the README runs it, with the plan and scene pictures on: its time and
+//    whole-run peak (unless --no-pictures);
+// and prints the targets beside the figures measured here and the figures before the host
+// streamed: the largest import at most 5 times its floor and the add-on's own time at most 2
+// times; its peak memory at most 4 times the unpacked package; from one size to the next no step
+// growing more than 1.1 times as fast as its input; the import with pictures within 2 GB.
 #include "Package.hpp"
 #include "SimpleDxf/Reader.hpp"
 #include "reader3ds/LoadFile3ds.hpp"
@@ -17,7 +24,6 @@
 
 #include <nlohmann/json.hpp>
 #include <turbojpeg.h>
-#include <zip.h>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -91,32 +97,11 @@ std::vector<unsigned char> read_file(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Unpacks every entry of the archive under `into`, as the system's archive tool would.
+// Unpacks the archive under `into` with the system's archive tool, as the add-on does.
 bool unpack(const std::string& zip_path, const fs::path& into) {
-    int err = 0;
-    zip_t* za = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
-    if (!za)
-        return false;
-    std::vector<char> buf(1 << 16);
-    bool ok = true;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0) && ok; ++i) {
-        const std::string name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
-        const fs::path target = into / name;
-        if (name.ends_with("/")) {
-            fs::create_directories(target);
-            continue;
-        }
-        fs::create_directories(target.parent_path());
-        zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        for (zip_int64_t n; zf && (n = zip_fread(zf, buf.data(), buf.size())) > 0;)
-            out.write(buf.data(), n);
-        ok = zf != nullptr && static_cast<bool>(out);
-        if (zf)
-            zip_fclose(zf);
-    }
-    zip_close(za);
-    return ok;
+    fs::create_directories(into);
+    const std::string cmd = "/usr/bin/bsdtar -xf '" + zip_path + "' -C '" + into.string() + "'";
+    return std::system(cmd.c_str()) == 0;
 }
 
 std::uint64_t folder_bytes(const fs::path& p) {
@@ -164,19 +149,24 @@ void read_and_parse(std::vector<Step>& steps, const fs::path& top) {
 struct ImportStep {
     std::string name;
     double seconds = 0;
+    double host = 0; // of the seconds, inside the host's slot handlers
     long peak_kb = 0;
 };
 
 struct ImportRun {
     std::vector<ImportStep> steps;
     double total = 0;
-    long peak_kb = 0;
+    double host = 0;
+    double process = 0;     // the whole hostsim process, start to exit
+    long peak_kb = 0;       // the highest of the steps' peaks
+    long whole_peak_kb = 0; // the whole run's, from the timing file's last line
     bool ok = false;
 };
 
-// One timing line: "<seconds> <peak kB or -> <channel>: <text>".
+// One timing line: "<seconds> <host-call seconds> <peak kB or -> <channel>: <text>".
 struct Mark {
     double t = 0;
+    double host = 0;
     long peak = -1;
     std::string text;
 };
@@ -189,6 +179,7 @@ std::vector<Mark> read_timing(const fs::path& p) {
         Mark m;
         char* end = nullptr;
         m.t = std::strtod(line.c_str(), &end);
+        m.host = std::strtod(end + 1, &end);
         const char* rest = end + 1;
         if (*rest == '-') {
             rest += 2;
@@ -203,14 +194,14 @@ std::vector<Mark> read_timing(const fs::path& p) {
 }
 
 // The whole import of `zip` in a fresh home; the steps from the timing file.
-ImportRun run_import(const std::string& zip, const fs::path& home) {
+ImportRun run_import(const std::string& zip, const fs::path& home, bool pictures = false) {
     ImportRun run;
     fs::remove_all(home);
     fs::create_directories(home);
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
     const std::string cmd = "'" + (bin / "hostsim").string() + "' --home '" + home.string() + "' --timing '" +
-                            (home / "timing.txt").string() +
-                            "' --stdout /dev/null --set plan.picture= --set scene= '" +
+                            (home / "timing.txt").string() + "' --stdout /dev/null " +
+                            (pictures ? "" : "--set plan.picture= --set scene= ") + "'" +
                             (bin / "TIBROVA_27_x64_int.apx").string() + "' import '" + zip + "' > '" +
                             (home / "summary.txt").string() + "' 2>&1";
     if (std::system(cmd.c_str()) != 0)
@@ -218,14 +209,15 @@ ImportRun run_import(const std::string& zip, const fs::path& home) {
     const std::vector<Mark> marks = read_timing(home / "timing.txt");
     // A step runs from the mark that ends the one before it to the first mark after it that matches.
     std::size_t at = 0;
-    double last = 0;
+    double last = 0, last_host = 0;
     auto step = [&](const std::string& name, const std::string& until) {
         long peak = 0;
         for (std::size_t k = at; k < marks.size(); ++k) {
             peak = std::max(peak, marks[k].peak);
             if (marks[k].text.find(until) != std::string::npos) {
-                run.steps.push_back({name, marks[k].t - last, peak});
+                run.steps.push_back({name, marks[k].t - last, marks[k].host - last_host, peak});
                 last = marks[k].t;
+                last_host = marks[k].host;
                 at = k + 1;
                 return true;
             }
@@ -236,6 +228,7 @@ ImportRun run_import(const std::string& zip, const fs::path& home) {
         for (std::size_t k = at; k < marks.size(); ++k)
             if (marks[k].text.find(until) != std::string::npos) {
                 last = marks[k].t;
+                last_host = marks[k].host;
                 at = k + 1;
                 return true;
             }
@@ -267,23 +260,58 @@ ImportRun run_import(const std::string& zip, const fs::path& home) {
         at = before_2d;
     run.ok = run.ok && step("geographic location", "host: menu command") && skip_to("host: project saving") &&
              step("saving the project", "host: project saved");
-    for (const Mark& m : marks)
+    // Saving the project is the host's own work after the command, outside any slot handler.
+    for (ImportStep& st : run.steps)
+        if (st.name == "saving the project")
+            st.host = st.seconds;
+    for (const Mark& m : marks) {
         run.peak_kb = std::max(run.peak_kb, m.peak);
+        if (m.text.rfind("timing: whole run peak ", 0) == 0) {
+            run.whole_peak_kb = std::strtol(m.text.c_str() + 23, nullptr, 10);
+            run.process = m.t;
+        }
+    }
     run.total = 0;
-    for (const ImportStep& s : run.steps)
+    for (const ImportStep& s : run.steps) {
         run.total += s.seconds;
+        run.host += s.host;
+    }
     return run;
 }
 
 } // namespace
 
+// The figures of the large package before the host streamed what it is given (medians of 5,
+// alternated with the floor commands), for the targets' table.
+struct Before {
+    const char* what;
+    const char* figure;
+};
+constexpr Before BeforeFigures[] = {
+    {"import / floor", "16 to 18 times"},
+    {"add-on's own time / floor", "7.6 times (7.2 s of 0.95 s)"},
+    {"peak memory / unpacked package", "11.2 times (763 MB)"},
+    {"worst step growth / input growth", "1.50 (objects)"},
+    {"import with pictures", "did not finish: 240 s, 17.6 GB, then std::bad_alloc"},
+};
+
+double median_of(const std::vector<ImportRun>& runs, double ImportRun::*field) {
+    std::vector<double> v;
+    for (const ImportRun& r : runs)
+        v.push_back(r.*field);
+    return median(v);
+}
+
 int main(int argc, char** argv) {
     int runs = 3;
+    bool pictures = true;
     std::vector<std::string> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--no-pictures")
+            pictures = false;
         else
             sizes.push_back(a);
     }
@@ -293,9 +321,10 @@ int main(int argc, char** argv) {
     struct SizeResult {
         std::string size;
         std::uint64_t unpacked;
-        double parse;
+        double floor; // unpacking + reading and parsing
         ImportRun run;
         std::map<std::string, std::uint64_t> files; // bytes of each file of "3D-modell", by name
+        ImportRun with_pictures;
     };
     std::vector<SizeResult> results;
     fs::create_directories(work);
@@ -314,10 +343,12 @@ int main(int argc, char** argv) {
         std::vector<Step> steps;
         std::uint64_t unpacked = 0;
         std::map<std::string, std::uint64_t> files;
+        std::vector<ImportRun> runs_of_size;
         for (int run = 0; run < runs; ++run) {
+            // The floor and the import alternate, so that both see the same machine.
             const fs::path into = work / (size + "-unpacked");
             fs::remove_all(into);
-            time_step(steps, "unpack", [&] {
+            time_step(steps, "unpack (bsdtar)", [&] {
                 if (!unpack(zip_path, into))
                     std::fprintf(stderr, "cannot unpack %s\n", zip_path.c_str());
             });
@@ -327,24 +358,21 @@ int main(int argc, char** argv) {
                 if (e.is_regular_file())
                     files[e.path().filename().string()] = e.file_size();
             read_and_parse(steps, into / "3D-modell");
+            runs_of_size.push_back(run_import(zip_path, work / (size + "-home")));
         }
-        double parse_total = 0;
+        double floor_total = 0;
         std::printf("\n%s: archive %.1f MB, unpacked %.1f MB, %d runs (median)\n", size.c_str(),
                     static_cast<double>(fs::file_size(zip_path)) / 1e6, static_cast<double>(unpacked) / 1e6,
                     runs);
-        std::printf("  %-44s %10s %12s\n", "step", "time", "peak added");
-        for (const Step& s : steps) {
-            const double t = median(s.seconds);
-            if (s.name != "unpack")
-                parse_total += t;
-            std::printf("  %-44s %9.4fs %9.1f MB\n", s.name.c_str(), t,
-                        static_cast<double>(s.added_kb) / 1024.0);
+        std::printf("  the floor:\n  %-44s %10s %12s\n", "step", "time", "peak added");
+        for (const Step& st : steps) {
+            const double t = median(st.seconds);
+            floor_total += t;
+            std::printf("  %-44s %9.4fs %9.1f MB\n", st.name.c_str(), t,
+                        static_cast<double>(st.added_kb) / 1024.0);
         }
-        std::printf("  %-44s %9.4fs\n", "reading and parsing the package's files", parse_total);
+        std::printf("  %-44s %9.4fs\n", "the floor: unpacking, reading and parsing", floor_total);
 
-        std::vector<ImportRun> runs_of_size;
-        for (int run = 0; run < runs; ++run)
-            runs_of_size.push_back(run_import(zip_path, work / (size + "-home")));
         if (runs_of_size.empty() || !runs_of_size.front().ok) {
             std::printf("  the import through hostsim did not run to its end (see %s)\n",
                         (work / (size + "-home") / "summary.txt").c_str());
@@ -353,27 +381,39 @@ int main(int argc, char** argv) {
         // Medians per step.
         ImportRun med = runs_of_size.front();
         for (std::size_t k = 0; k < med.steps.size(); ++k) {
-            std::vector<double> t;
+            std::vector<double> t, h;
             for (const ImportRun& r : runs_of_size)
-                if (k < r.steps.size())
+                if (k < r.steps.size()) {
                     t.push_back(r.steps[k].seconds);
+                    h.push_back(r.steps[k].host);
+                }
             med.steps[k].seconds = median(t);
+            med.steps[k].host = median(h);
         }
-        std::vector<double> totals;
-        for (const ImportRun& r : runs_of_size)
-            totals.push_back(r.total);
-        med.total = median(totals);
-        std::printf("  whole import through hostsim (median of %d):\n", runs);
+        med.total = median_of(runs_of_size, &ImportRun::total);
+        med.host = median_of(runs_of_size, &ImportRun::host);
+        med.process = median_of(runs_of_size, &ImportRun::process);
+        std::printf("  whole import through hostsim, pictures off (median of %d):\n", runs);
+        std::printf("  %-44s %10s %10s %10s %12s\n", "step", "time", "add-on", "host calls", "step peak");
         for (const ImportStep& st : med.steps)
-            std::printf("  %-44s %9.4fs %9.1f MB\n", st.name.c_str(), st.seconds,
-                        static_cast<double>(st.peak_kb) / 1024.0);
-        std::printf("  %-44s %9.4fs, %.1f times the reading and parsing\n", "the whole import", med.total,
-                    parse_total > 0 ? med.total / parse_total : 0.0);
-        std::printf("  %-44s %9.1f MB, %.2f times the unpacked package\n", "peak memory of the import",
-                    static_cast<double>(med.peak_kb) / 1024.0,
-                    unpacked > 0 ? static_cast<double>(med.peak_kb) * 1024.0 / static_cast<double>(unpacked)
-                                 : 0.0);
-        results.push_back({size, unpacked, parse_total, med, files});
+            std::printf("  %-44s %9.4fs %9.4fs %9.4fs %9.1f MB\n", st.name.c_str(), st.seconds,
+                        st.seconds - st.host, st.host, static_cast<double>(st.peak_kb) / 1024.0);
+        std::printf("  %-44s %9.4fs %9.4fs %9.4fs\n", "the whole import", med.total, med.total - med.host,
+                    med.host);
+        std::printf("  %-44s %9.4fs\n", "the hostsim process, start to exit", med.process);
+        std::printf(
+            "  %-44s %9.1f MB, %.2f times the unpacked package\n",
+            "peak memory of the whole run (timing file)", static_cast<double>(med.whole_peak_kb) / 1024.0,
+            unpacked > 0 ? static_cast<double>(med.whole_peak_kb) * 1024.0 / static_cast<double>(unpacked)
+                         : 0.0);
+        SizeResult result{size, unpacked, floor_total, med, files, {}};
+        if (pictures) {
+            result.with_pictures = run_import(zip_path, work / (size + "-pictures"), true);
+            std::printf("  %-44s %9.4fs, %s, whole-run peak %.1f MB\n", "the import with pictures (once)",
+                        result.with_pictures.process, result.with_pictures.ok ? "ran to its end" : "FAILED",
+                        static_cast<double>(result.with_pictures.whole_peak_kb) / 1024.0);
+        }
+        results.push_back(std::move(result));
     }
     // Growth from each size to the next: no step more than 1.3 times as fast as its input, the files
     // it reads (a part: its model; the objects: the six placed models; the terrain: the terrain,
@@ -397,36 +437,71 @@ int main(int argc, char** argv) {
             return bytes({"Alle data.dxf"});
         return static_cast<double>(r.unpacked);
     };
+    double worst_growth = 0;
+    std::string worst_step;
     for (std::size_t k = 1; k < results.size(); ++k) {
         const SizeResult& a = results[k - 1];
         const SizeResult& b = results[k];
         std::printf(
             "\n%s -> %s: the package grows %.1f times; per step its time ratio, its input's ratio and "
-            "time ratio / input ratio (target at most 1.3):\n",
+            "time ratio / input ratio (target at most 1.1):\n",
             a.size.c_str(), b.size.c_str(),
             static_cast<double>(b.unpacked) / static_cast<double>(std::max<std::uint64_t>(1, a.unpacked)));
-        for (const ImportStep& s : b.run.steps) {
+        for (const ImportStep& st : b.run.steps) {
             const std::string generic =
-                s.name.rfind("part ", 0) == 0 ? s.name.substr(s.name.find('_') + 1) : s.name;
+                st.name.rfind("part ", 0) == 0 ? st.name.substr(st.name.find('_') + 1) : st.name;
             for (const ImportStep& r : a.run.steps) {
                 const std::string other =
                     r.name.rfind("part ", 0) == 0 ? r.name.substr(r.name.find('_') + 1) : r.name;
                 if (other != generic)
                     continue;
-                const double ratio = r.seconds > 0 ? s.seconds / r.seconds : 0.0;
+                const double ratio = r.seconds > 0 ? st.seconds / r.seconds : 0.0;
                 const double in_a = input_of(a, generic), in_b = input_of(b, generic);
                 const double input = in_a > 0 ? in_b / in_a : 0.0;
                 const double growth = input > 0 ? ratio / input : 0.0;
+                if (growth > worst_growth) {
+                    worst_growth = growth;
+                    worst_step = generic;
+                }
                 std::printf("  %-32s %9.1f %9.1f %9.2f %s\n", generic.c_str(), ratio, input, growth,
-                            growth <= 1.3 ? "" : "(above)");
+                            growth <= 1.1 ? "" : "(above)");
             }
         }
-        std::printf(
-            "  whole import %.1f times its reading and parsing (target at most 5); peak %.2f times the "
-            "unpacked package (target below 4)\n",
-            b.parse > 0 ? b.run.total / b.parse : 0.0,
-            static_cast<double>(b.run.peak_kb) * 1024.0 /
-                static_cast<double>(std::max<std::uint64_t>(1, b.unpacked)));
+    }
+    if (!results.empty()) {
+        const SizeResult& b = results.back();
+        const double own = b.run.total - b.run.host;
+        const double peak_ratio = static_cast<double>(b.run.whole_peak_kb) * 1024.0 /
+                                  static_cast<double>(std::max<std::uint64_t>(1, b.unpacked));
+        char measured[5][128];
+        std::snprintf(measured[0], sizeof measured[0], "%.1f times (%.2f s of %.2f s)",
+                      b.floor > 0 ? b.run.total / b.floor : 0.0, b.run.total, b.floor);
+        std::snprintf(measured[1], sizeof measured[1], "%.1f times (%.2f s; host calls %.2f s)",
+                      b.floor > 0 ? own / b.floor : 0.0, own, b.run.host);
+        std::snprintf(measured[2], sizeof measured[2], "%.2f times (%.1f MB)", peak_ratio,
+                      static_cast<double>(b.run.whole_peak_kb) / 1024.0);
+        if (results.size() > 1)
+            std::snprintf(measured[3], sizeof measured[3], "%.2f (%s)", worst_growth, worst_step.c_str());
+        else
+            std::snprintf(measured[3], sizeof measured[3], "one size only");
+        if (pictures)
+            std::snprintf(measured[4], sizeof measured[4], "%s: %.1f s, %.1f MB",
+                          b.with_pictures.ok ? "finished" : "FAILED", b.with_pictures.process,
+                          static_cast<double>(b.with_pictures.whole_peak_kb) / 1024.0);
+        else
+            std::snprintf(measured[4], sizeof measured[4], "not run (--no-pictures)");
+        const bool met[5] = {b.floor > 0 && b.run.total <= 5 * b.floor, b.floor > 0 && own <= 2 * b.floor,
+                             peak_ratio <= 4.0, results.size() > 1 && worst_growth <= 1.1,
+                             pictures && b.with_pictures.ok &&
+                                 b.with_pictures.whole_peak_kb <= 2 * 1024 * 1024};
+        const char* targets[5] = {"at most 5 times", "at most 2 times", "at most 4 times", "at most 1.1",
+                                  "finishes within 2 GB"};
+        std::printf("\ntargets on %s (before: the large package before the host streamed):\n",
+                    b.size.c_str());
+        std::printf("  %-34s %-22s %-44s %s\n", "measure", "target", "now", "before");
+        for (int k = 0; k < 5; ++k)
+            std::printf("  %-34s %-22s %-44s %s%s\n", BeforeFigures[k].what, targets[k], measured[k],
+                        BeforeFigures[k].figure, met[k] ? "" : "   (not met)");
     }
     fs::remove_all(work);
     return 0;

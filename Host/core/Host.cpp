@@ -37,6 +37,16 @@ Host& TheHost() {
     return *g_host;
 }
 
+void SlotHandlerBegins() {
+    if (g_host != nullptr)
+        g_host->Clock().EnterHost();
+}
+
+void SlotHandlerEnds() {
+    if (g_host != nullptr)
+        g_host->Clock().LeaveHost();
+}
+
 Host::Host(Options options, std::vector<ModuleDef> modules, std::vector<std::string> summaryOrder)
     : options_(std::move(options)), modules_(std::move(modules)), summaryOrder_(std::move(summaryOrder)) {
     g_host = this;

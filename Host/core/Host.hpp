@@ -109,6 +109,8 @@ public:
     // also when --stdout sends the add-on's standard output to a file.
     std::FILE* Out() const { return output_.Host(); }
     int Faults() const { return faults_; }
+    // The --timing file and the clock of the time inside slot handlers.
+    Timing& Clock() { return timing_; }
 
 private:
     int Load();

@@ -7,8 +7,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace HostSim {
@@ -23,6 +25,47 @@ struct SlotEntry {
     const char* name;
 };
 
+// The host's clock of the time spent inside its slot handlers (Timing.hpp); nothing without a host.
+void SlotHandlerBegins();
+void SlotHandlerEnds();
+
+namespace detail {
+
+// The table gets a wrapper of each handler that runs it on the host's clock: one wrapper per
+// handler of a signature, each calling the handler kept at its own place.
+template <class R, class... A> struct TimedSlots {
+    static constexpr std::size_t Capacity = 48;
+    static inline R (*handlers[Capacity])(A...) = {};
+
+    template <std::size_t K> static R Call(A... args) {
+        struct Scope {
+            Scope() { SlotHandlerBegins(); }
+            ~Scope() { SlotHandlerEnds(); }
+            Scope(const Scope&) = delete;
+            Scope& operator=(const Scope&) = delete;
+        } scope;
+        return handlers[K](args...);
+    }
+    template <std::size_t... K> static API::FuncPtr At(std::size_t k, std::index_sequence<K...>) {
+        static constexpr R (*calls[])(A...) = {&Call<K>...};
+        return reinterpret_cast<API::FuncPtr>(calls[k]);
+    }
+    static API::FuncPtr Wrap(R (*fn)(A...)) {
+        for (std::size_t k = 0; k < Capacity; ++k)
+            if (handlers[k] == fn || handlers[k] == nullptr) {
+                handlers[k] = fn;
+                return At(k, std::make_index_sequence<Capacity>());
+            }
+        return reinterpret_cast<API::FuncPtr>(fn); // beyond the wrappers: off the clock
+    }
+};
+
+} // namespace detail
+
+template <class R, class... A> SlotEntry MakeSlot(API::Slot slot, R (*fn)(A...), const char* name) {
+    return {slot, detail::TimedSlots<R, A...>::Wrap(fn), name};
+}
+// Handlers of other shapes (a variable argument list) stay off the clock.
 template <class Fn> SlotEntry MakeSlot(API::Slot slot, Fn fn, const char* name) {
     return {slot, reinterpret_cast<API::FuncPtr>(fn), name};
 }

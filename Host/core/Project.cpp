@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 
 namespace HostSim {
 
@@ -36,7 +37,8 @@ bool Project::Save(std::string* error) const {
             *error = "cannot write project file " + temp;
             return false;
         }
-        out << doc_.dump(1) << "\n";
+        // Streamed as it is serialised (the same text as dump(1)), never held whole in memory.
+        out << std::setw(1) << doc_ << "\n";
         if (!out) {
             *error = "cannot write project file " + temp;
             return false;

@@ -1,7 +1,12 @@
 #include "Timing.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace HostSim {
 
@@ -36,13 +41,25 @@ bool StartsWith(const std::string& text, const char* prefix) {
 } // namespace
 
 Timing::~Timing() {
-    if (file_ != nullptr)
-        std::fclose(file_);
+    if (file_ == nullptr)
+        return;
+    // The steps' peaks were each read before the peak was reset; the time since the last mark
+    // has its own.
+    const long last = PeakKb();
+    wholePeakKb_ = std::max(wholePeakKb_, last);
+    const double t = std::chrono::duration<double>(Clock::now() - start_).count();
+    std::fprintf(file_, "%.6f %.6f %ld timing: whole run peak %ld kB\n", t, HostSeconds(), last,
+                 wholePeakKb_);
+    std::fclose(file_);
 }
 
 bool Timing::Open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "w");
-    start_ = std::chrono::steady_clock::now();
+    start_ = Clock::now();
+    startTicks_ = Ticks();
+    since_ = startTicks_;
+    host_ = 0;
+    wholePeakKb_ = PeakKb(); // what the process held before it opened the file
     ResetPeak();
     return file_ != nullptr;
 }
@@ -62,15 +79,52 @@ bool Timing::IsMark(const std::string& channel, const std::string& text) {
     return false;
 }
 
+std::uint64_t Timing::Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+#endif
+}
+
+void Timing::Account(std::uint64_t now) {
+    if (!owners_.empty() && owners_.back())
+        host_ += now - since_;
+    since_ = now;
+}
+
+void Timing::Push(bool host) {
+    Account(Ticks());
+    owners_.push_back(host);
+}
+
+void Timing::Pop() {
+    Account(Ticks());
+    if (!owners_.empty())
+        owners_.pop_back();
+}
+
+double Timing::HostSeconds() {
+    const std::uint64_t now = Ticks();
+    Account(now);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const auto ticks = static_cast<double>(now - startTicks_);
+    return ticks > 0 ? static_cast<double>(host_) * seconds / ticks : 0.0;
+}
+
 void Timing::Line(const std::string& channel, const std::string& text) {
     if (file_ == nullptr)
         return;
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double t = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double h = HostSeconds();
     if (IsMark(channel, text)) {
-        std::fprintf(file_, "%.6f %ld %s: %s\n", t, PeakKb(), channel.c_str(), text.c_str());
+        const long peak = PeakKb();
+        wholePeakKb_ = std::max(wholePeakKb_, peak);
+        std::fprintf(file_, "%.6f %.6f %ld %s: %s\n", t, h, peak, channel.c_str(), text.c_str());
         ResetPeak();
     } else {
-        std::fprintf(file_, "%.6f - %s: %s\n", t, channel.c_str(), text.c_str());
+        std::fprintf(file_, "%.6f %.6f - %s: %s\n", t, h, channel.c_str(), text.c_str());
     }
 }
 

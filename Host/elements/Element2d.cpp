@@ -85,7 +85,14 @@ std::string Fixed(double v) {
 
 // The entry of a table's attribute by its index, nullptr when there is none.
 const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
-    for (const auto& e : AttributeTables(host.TheProject()).Entries(table))
+    const nlohmann::json& entries = AttributeTables(host.TheProject()).Entries(table);
+    // Tables are kept in index order from 1, so the entry is mostly at its index's place.
+    if (index >= 1 && static_cast<std::size_t>(index) <= entries.size()) {
+        const nlohmann::json& e = entries[static_cast<std::size_t>(index - 1)];
+        if (e.is_object() && e.value("index", 0) == index)
+            return &e;
+    }
+    for (const auto& e : entries)
         if (e.is_object() && e.value("index", 0) == index)
             return &e;
     return nullptr;

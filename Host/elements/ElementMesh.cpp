@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace HostSim {
 
@@ -122,38 +123,40 @@ nlohmann::json MeshToJson(const MeshData& mesh) {
     nlohmann::json levels = nlohmann::json::array();
     for (const API::MeshLevelVertex& v : mesh.levelVertices)
         levels.push_back({v.x, v.y, v.z, v.vertexId});
-    return {{"serial", mesh.serial},
-            {"type", static_cast<int>(API::ElementType::Mesh)},
-            {"layer", mesh.layer},
-            {"story", mesh.story},
-            {"storyLevel", mesh.storyLevel},
-            {"undo", mesh.undoIndex},
-            {"command", mesh.undoTitle},
-            {"mesh",
-             {{"contourPen", m.contourPen},
-              {"levelLinePen", m.levelLinePen},
-              {"showLevelLines", m.showLevelLines},
-              {"sectionPen", m.sectionPen},
-              {"ridgePen", m.ridgePen},
-              {"overrideMaterial", m.overrideMaterial},
-              {"material", m.material},
-              {"sideUsesTop", m.sideUsesTop},
-              {"bottomUsesTop", m.bottomUsesTop},
-              {"skirtKind", m.skirtKind},
-              {"baseLevel", m.baseLevel},
-              {"fillPen", m.fillPen},
-              {"backgroundPen", m.backgroundPen},
-              {"fillType", m.fillType},
-              {"coordCount", m.coordCount},
-              {"contourCount", m.contourCount},
-              {"arcCount", m.arcCount},
-              {"levelVertexCount", m.levelVertexCount},
-              {"levelLineCount", m.levelLineCount},
-              {"skirtDepth", m.skirtDepth},
-              {"outline", outline},
-              {"contourEnds", mesh.contourEnds},
-              {"levelVertices", levels},
-              {"levelLineEnds", mesh.levelLineEnds}}}};
+    nlohmann::json entry = {{"serial", mesh.serial},
+                            {"type", static_cast<int>(API::ElementType::Mesh)},
+                            {"layer", mesh.layer},
+                            {"story", mesh.story},
+                            {"storyLevel", mesh.storyLevel},
+                            {"undo", mesh.undoIndex},
+                            {"command", mesh.undoTitle},
+                            {"mesh",
+                             {{"contourPen", m.contourPen},
+                              {"levelLinePen", m.levelLinePen},
+                              {"showLevelLines", m.showLevelLines},
+                              {"sectionPen", m.sectionPen},
+                              {"ridgePen", m.ridgePen},
+                              {"overrideMaterial", m.overrideMaterial},
+                              {"material", m.material},
+                              {"sideUsesTop", m.sideUsesTop},
+                              {"bottomUsesTop", m.bottomUsesTop},
+                              {"skirtKind", m.skirtKind},
+                              {"baseLevel", m.baseLevel},
+                              {"fillPen", m.fillPen},
+                              {"backgroundPen", m.backgroundPen},
+                              {"fillType", m.fillType},
+                              {"coordCount", m.coordCount},
+                              {"contourCount", m.contourCount},
+                              {"arcCount", m.arcCount},
+                              {"levelVertexCount", m.levelVertexCount},
+                              {"levelLineCount", m.levelLineCount},
+                              {"skirtDepth", m.skirtDepth},
+                              {"contourEnds", mesh.contourEnds},
+                              {"levelLineEnds", mesh.levelLineEnds}}}};
+    // The long lists are moved in (a braced list would copy them).
+    entry["mesh"]["outline"] = std::move(outline);
+    entry["mesh"]["levelVertices"] = std::move(levels);
+    return entry;
 }
 
 namespace {
@@ -202,11 +205,19 @@ MeshData MeshFromJson(const nlohmann::json& j) {
     p.levelVertexCount = m.value("levelVertexCount", 0);
     p.levelLineCount = m.value("levelLineCount", 0);
     p.skirtDepth = NumberAt(m, "skirtDepth", 0.0);
-    for (const auto& o : m.value("outline", nlohmann::json::array()))
+    // The lists are read where they are (value() would copy them whole first).
+    static const nlohmann::json none = nlohmann::json::array();
+    const auto list = [&](const char* key) -> const nlohmann::json& {
+        const auto it = m.find(key);
+        return it != m.end() && it->is_array() ? *it : none;
+    };
+    for (const auto& o : list("outline"))
         if (o.is_array() && o.size() == 3)
             mesh.outline.push_back({Number(o[0]), Number(o[1]), Number(o[2])});
     mesh.contourEnds = m.value("contourEnds", std::vector<Int32>());
-    for (const auto& v : m.value("levelVertices", nlohmann::json::array()))
+    const nlohmann::json& levels = list("levelVertices");
+    mesh.levelVertices.reserve(levels.size());
+    for (const auto& v : levels)
         if (v.is_array() && v.size() == 4)
             mesh.levelVertices.push_back({Number(v[0]), Number(v[1]), Number(v[2]),
                                           v[3].is_number_integer() ? v[3].get<Int32>() : 0, 0});

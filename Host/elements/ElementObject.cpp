@@ -122,10 +122,14 @@ bool FindPart(Host& host, Int32 index, StoredPart* part, std::string* problem) {
         *problem = "no library part of index " + std::to_string(index);
         return false;
     }
-    std::ifstream in(entry->file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in || !ReadPartFile(text.str(), part, problem)) {
+    // Placing needs the record, the parameters and the 2D script; the other sections (the 3D
+    // script above all) are passed over unread.
+    std::FILE* in = std::fopen(entry->file.c_str(), "rb");
+    const auto only2d = [](UInt32 type) { return type == API::SectionScript2D; };
+    const bool read = in != nullptr && ReadPartFile(in, part, problem, only2d);
+    if (in != nullptr)
+        std::fclose(in);
+    if (!read) {
         *problem = "library part of index " + std::to_string(index) + " unreadable: " + *problem;
         return false;
     }

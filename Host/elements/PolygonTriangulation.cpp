@@ -10,6 +10,7 @@
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/box_intersection_d.h>
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 
@@ -140,6 +141,60 @@ private:
     double minY_ = std::numeric_limits<double>::max(), maxY_ = std::numeric_limits<double>::lowest();
     double size_ = 1.0;
 };
+
+// A constraint to give the triangulation: its two vertices.
+struct Constraint {
+    Cdt::Vertex_handle a, b;
+};
+
+// Whether two constraints can both be given without the triangulation making a vertex where they
+// cross: they meet nowhere, or only at a vertex of one of them (a shared end, or an end that lies
+// on the other), and do not run along each other.
+bool Compatible(const Constraint& s, const Constraint& t) {
+    const CPoint &a = s.a->point(), &b = s.b->point(), &c = t.a->point(), &d = t.b->point();
+    if (!CGAL::do_intersect(Kernel::Segment_2(a, b), Kernel::Segment_2(c, d)))
+        return true;
+    const bool ac = s.a == t.a, ad = s.a == t.b, bc = s.b == t.a, bd = s.b == t.b;
+    if ((ac && bd) || (ad && bc))
+        return true; // the same constraint twice
+    if (ac || ad || bc || bd) {
+        const CPoint& shared = ac || ad ? a : b;
+        const CPoint& mine = ac || ad ? b : a;
+        const CPoint& theirs = ac || bc ? d : c;
+        // Along one line they overlap unless the shared vertex lies between their other ends.
+        return CGAL::orientation(shared, mine, theirs) != CGAL::COLLINEAR ||
+               CGAL::collinear_are_ordered_along_line(mine, shared, theirs);
+    }
+    const auto o1 = CGAL::orientation(a, b, c), o2 = CGAL::orientation(a, b, d);
+    if (o1 == CGAL::COLLINEAR && o2 == CGAL::COLLINEAR)
+        return false; // along one line, overlapping
+    return o1 == CGAL::COLLINEAR || o2 == CGAL::COLLINEAR || CGAL::orientation(c, d, a) == CGAL::COLLINEAR ||
+           CGAL::orientation(c, d, b) == CGAL::COLLINEAR; // an end on the other: no new vertex
+}
+
+// The level lines' constraints that the triangulation takes as they are: each one that crosses or
+// overlaps an earlier one it keeps (the outline's edges come first and always stay) is left out,
+// so that no vertex is ever constructed at a crossing. Crossings made by constructed points make
+// the exact predicates fail over and over, which on a large terrain costs minutes and all memory.
+std::vector<bool> Yielding(const std::vector<Constraint>& constraints, std::size_t outlineEdges) {
+    using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t>;
+    std::vector<Box> boxes;
+    boxes.reserve(constraints.size());
+    for (std::size_t i = 0; i < constraints.size(); ++i)
+        boxes.emplace_back(constraints[i].a->point().bbox() + constraints[i].b->point().bbox(), i);
+    std::vector<std::pair<std::size_t, std::size_t>> conflicts; // (later, earlier)
+    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& x, const Box& y) {
+        const std::size_t i = std::min(x.info(), y.info()), j = std::max(x.info(), y.info());
+        if (j >= outlineEdges && !Compatible(constraints[i], constraints[j]))
+            conflicts.emplace_back(j, i);
+    });
+    std::sort(conflicts.begin(), conflicts.end());
+    std::vector<bool> left(constraints.size(), false);
+    for (const auto& [later, earlier] : conflicts)
+        if (!left[earlier])
+            left[later] = true;
+    return left;
+}
 
 } // namespace
 
@@ -318,13 +373,19 @@ MeshSurface::MeshSurface(const std::vector<SurfacePoint>& outline,
             run.push_back(given(p));
         runs.push_back(std::move(run));
     }
+    std::vector<Constraint> constraints;
     for (std::size_t i = 0; i + 1 < ring.size(); ++i)
         if (ring[i] != ring[i + 1])
-            cdt.insert_constraint(ring[i], ring[i + 1]);
+            constraints.push_back({ring[i], ring[i + 1]});
+    const std::size_t outlineEdges = constraints.size();
     for (const auto& run : runs)
         for (std::size_t i = 0; i + 1 < run.size(); ++i)
             if (run[i] != run[i + 1])
-                cdt.insert_constraint(run[i], run[i + 1]);
+                constraints.push_back({run[i], run[i + 1]});
+    const std::vector<bool> left = Yielding(constraints, outlineEdges);
+    for (std::size_t i = 0; i < constraints.size(); ++i)
+        if (!left[i])
+            cdt.insert_constraint(constraints[i].a, constraints[i].b);
     // Vertices made where constraints cross take the mean height of their given neighbours.
     for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) {
         if (!std::isnan(v->info().z))

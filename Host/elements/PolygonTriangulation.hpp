@@ -35,7 +35,9 @@ struct PieceVertex {
 std::vector<std::vector<PieceVertex>> SplitOutline(const std::vector<PlanePoint>& ring);
 
 // The surface of a mesh: the constrained triangulation of its outline, level points and level lines,
-// kept to the inside of the outline.
+// kept to the inside of the outline. An edge of a level line that crosses or runs along the outline
+// or an earlier level line's edge is left out, so the surface has only the vertices it is given
+// (only an outline that crosses itself gets vertices at its crossings).
 struct SurfacePoint {
     double x = 0.0, y = 0.0, z = 0.0;
 };

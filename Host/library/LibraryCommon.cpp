@@ -111,7 +111,11 @@ void UpdateEntry(Host& host, const std::string& file, const StoredPart& part) {
 
 void SavePart(Host& host) {
     Session& s = S();
-    if (WriteText(s.file, WritePartFile(s.part)))
+    std::FILE* out = std::fopen(s.file.c_str(), "wb");
+    bool written = out != nullptr && WritePartFile(out, s.part, s.spool.get());
+    if (out != nullptr)
+        written = std::fclose(out) == 0 && written;
+    if (written)
         s.savedParams[Normal(s.file)] = s.part.params;
     else
         host.Log("library", "cannot write " + s.file);
@@ -142,13 +146,13 @@ std::optional<PartOfIndexInfo> PartOfIndex(Host& host, int index) {
                            entry->value("type", 0) == API::LibPartTypePicture};
 }
 
-bool LoadPart(const std::string& file, StoredPart* part, std::string* error) {
-    std::string text;
-    if (!ReadText(file, &text)) {
+bool LoadPart(const std::string& file, StoredPart* part, std::string* error, bool (*keep)(UInt32 type)) {
+    std::unique_ptr<std::FILE, Session::FileCloser> in(std::fopen(file.c_str(), "rb"));
+    if (in == nullptr) {
         *error = "cannot read";
         return false;
     }
-    return ReadPartFile(text, part, error);
+    return ReadPartFile(in.get(), part, error, keep);
 }
 
 } // namespace HostSim::Library

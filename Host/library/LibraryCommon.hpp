@@ -8,7 +8,9 @@
 
 #include "API/LibraryRecords.hpp"
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,12 @@ struct Session {
     // The parameters of every part file saved in this session, so that handing them out does not
     // read the whole file (with all its scripts) back; a file written by no one else meanwhile.
     std::map<std::string, StoredParams> savedParams;
+    // The bytes of the sections written line by line, appended as they arrive; the part file is
+    // written from it at finishing, so no section is ever held whole in memory.
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> spool;
 };
 
 Session& S();

@@ -13,6 +13,15 @@ namespace fs = std::filesystem;
 
 namespace HostSim::Library {
 
+namespace {
+
+// Searching and handing out parameters need no section's bytes.
+bool NoSection(UInt32) {
+    return false;
+}
+
+} // namespace
+
 GSErrCode LibPartSearch(API::HostToken token, API::LibPartRecord* part) {
     Host& host = TheHost();
     host.CheckToken(token, "LibPartSearch");
@@ -24,7 +33,7 @@ GSErrCode LibPartSearch(API::HostToken token, API::LibPartRecord* part) {
     for (const std::string& file : PartFiles(host)) {
         StoredPart found;
         std::string error;
-        if (!LoadPart(file, &found, &error)) {
+        if (!LoadPart(file, &found, &error, &NoSection)) {
             host.Log("library", "unreadable part file " + file + ": " + error);
             continue;
         }
@@ -67,7 +76,7 @@ GSErrCode LibPartGetParams(API::HostToken token, Int32 libIndex, double* a, doub
         part.params = saved->second;
     } else {
         std::string error;
-        if (!LoadPart(file, &part, &error)) {
+        if (!LoadPart(file, &part, &error, &NoSection)) {
             host.Log("library", "parameters of index " + std::to_string(libIndex) + ": " + error);
             return API::APIERR_BADINDEX;
         }

@@ -47,8 +47,11 @@ struct PartOfIndexInfo {
 };
 // The part of library index `index`; none when the project knows no part of that index.
 std::optional<PartOfIndexInfo> PartOfIndex(Host& host, int index);
-// Reads a stored part file; false with the reason when it cannot be read or is malformed.
-bool LoadPart(const std::string& file, StoredPart* part, std::string* error);
+// Reads a stored part file; false with the reason when it cannot be read or is malformed. With
+// `keep`, only the sections of the types it asks for get their bytes; the others are passed over
+// unread (ReadPartFile).
+bool LoadPart(const std::string& file, StoredPart* part, std::string* error,
+              bool (*keep)(UInt32 type) = nullptr);
 
 } // namespace Library
 

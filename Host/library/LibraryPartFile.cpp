@@ -1,8 +1,10 @@
 #include "LibraryPartFile.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace HostSim {
 
@@ -35,11 +37,99 @@ public:
             line_ += c == '\n' ? 1 : 0;
         return true;
     }
+    // Passes over `count` bytes without keeping them.
+    bool Skip(std::size_t count) {
+        std::string passed;
+        return Bytes(count, &passed);
+    }
     int LineNumber() const { return line_; }
 
 private:
     const std::string& text_;
     std::size_t pos_ = 0;
+    int line_ = 0;
+};
+
+// The same over a file read in blocks; bytes passed over are not read at all (their lines are
+// then not counted in the line numbers of later failures).
+class FileReader {
+public:
+    explicit FileReader(std::FILE* file) : file_(file) {
+        if (std::fseek(file_, 0, SEEK_END) == 0) {
+            const long end = std::ftell(file_);
+            size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+        }
+        std::fseek(file_, 0, SEEK_SET);
+    }
+    bool Line(std::string* line) {
+        line->clear();
+        bool any = false;
+        while (true) {
+            if (at_ == buffer_.size() && !Fill())
+                break;
+            any = true;
+            const char* begin = buffer_.data() + at_;
+            const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', buffer_.size() - at_));
+            if (nl == nullptr) {
+                line->append(begin, buffer_.size() - at_);
+                at_ = buffer_.size();
+                continue;
+            }
+            line->append(begin, static_cast<std::size_t>(nl - begin));
+            at_ += static_cast<std::size_t>(nl - begin) + 1;
+            break;
+        }
+        if (any)
+            ++line_;
+        return any;
+    }
+    bool Bytes(std::size_t count, std::string* out) {
+        if (Left() < count)
+            return false;
+        out->clear();
+        out->reserve(count);
+        while (out->size() < count) {
+            if (at_ == buffer_.size() && !Fill())
+                return false;
+            const std::size_t n = std::min(count - out->size(), buffer_.size() - at_);
+            out->append(buffer_.data() + at_, n);
+            at_ += n;
+        }
+        for (char c : *out)
+            line_ += c == '\n' ? 1 : 0;
+        return true;
+    }
+    bool Skip(std::size_t count) {
+        if (Left() < count)
+            return false;
+        const std::size_t inBuffer = std::min(count, buffer_.size() - at_);
+        at_ += inBuffer;
+        const std::uint64_t rest = count - inBuffer;
+        if (rest == 0)
+            return true;
+        read_ += rest;
+        buffer_.clear();
+        at_ = 0;
+        return std::fseek(file_, static_cast<long>(read_), SEEK_SET) == 0;
+    }
+    int LineNumber() const { return line_; }
+
+private:
+    std::uint64_t Left() const { return size_ - read_ + (buffer_.size() - at_); }
+    bool Fill() {
+        buffer_.resize(1 << 16);
+        const std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        buffer_.resize(n);
+        at_ = 0;
+        read_ += n;
+        return n > 0;
+    }
+
+    std::FILE* file_;
+    std::uint64_t size_ = 0; // of the whole file
+    std::uint64_t read_ = 0; // bytes taken from the file into the buffer or passed over
+    std::string buffer_;
+    std::size_t at_ = 0;
     int line_ = 0;
 };
 
@@ -181,8 +271,8 @@ bool ReadParam(const std::vector<std::string>& w, StoredParam* p) {
     return true;
 }
 
-bool ReadParamsFrom(TextReader& in, const std::vector<std::string>& head, StoredParams* params,
-                    std::string* error) {
+template <class In>
+bool ReadParamsFrom(In& in, const std::vector<std::string>& head, StoredParams* params, std::string* error) {
     Int32 count = 0;
     if (head.size() < 2 || head[0] != "parameters" || !ToInt(head[1], &count) || count < 0)
         return Fail(error, in.LineNumber(), "bad parameters line");
@@ -218,6 +308,97 @@ bool ReadParamsFrom(TextReader& in, const std::vector<std::string>& head, Stored
     if (!in.Line(&line) || line != "end parameters")
         return Fail(error, in.LineNumber(), "\"end parameters\" expected");
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// A part file; the bytes of a counted section are kept only when `keep` is null or asks for its
+// type (the section stays listed, with no bytes).
+template <class In>
+bool ReadPartFrom(In& in, StoredPart* part, std::string* error, bool (*keep)(UInt32 type)) {
+    std::string line;
+    std::vector<std::string> w;
+    if (!in.Line(&line) || line != Magic)
+        return Fail(error, 1, "not a library part file");
+    while (in.Line(&line)) {
+        if (!Words(line, &w))
+            return Fail(error, in.LineNumber(), "open quote");
+        if (w.empty())
+            continue;
+        const std::string& key = w[0];
+        if (key == "end" && w.size() == 2 && w[1] == "part")
+            return true;
+        if (key == "parameters") {
+            if (part->Find(0x50415244u) != nullptr)
+                return Fail(error, in.LineNumber(), "a second parameter section");
+            if (!ReadParamsFrom(in, w, &part->params, error))
+                return false;
+            part->sections.push_back({0x50415244u, {}, true});
+            continue;
+        }
+        if (key == "section") {
+            StoredSection s;
+            if (w.size() < 3 || !ParseSectionName(w[1], &s.type))
+                return Fail(error, in.LineNumber(), "bad section line");
+            if (w[2] == "bytes") {
+                Int32 count = 0;
+                std::string nl;
+                const bool kept = keep == nullptr || keep(s.type);
+                if (w.size() != 4 || !ToInt(w[3], &count) || count < 0 ||
+                    !(kept ? in.Bytes(static_cast<std::size_t>(count), &s.bytes)
+                           : in.Skip(static_cast<std::size_t>(count))) ||
+                    !in.Bytes(1, &nl) || nl != "\n")
+                    return Fail(error, in.LineNumber(), "section bytes missing");
+            } else if (w[2] == "lines") {
+                while (true) {
+                    if (!in.Line(&line))
+                        return Fail(error, in.LineNumber(), "\"end section\" expected");
+                    if (line == "end section")
+                        break;
+                    if (line == "|")
+                        s.bytes += Eol;
+                    else if (line.compare(0, 2, "| ") == 0)
+                        s.bytes += line.substr(2) + Eol;
+                    else
+                        return Fail(error, in.LineNumber(), "script line without \"| \"");
+                }
+                part->sections.push_back(std::move(s));
+                continue;
+            } else {
+                return Fail(error, in.LineNumber(), "bad section line");
+            }
+            if (!in.Line(&line) || line != "end section")
+                return Fail(error, in.LineNumber(), "\"end section\" expected");
+            part->sections.push_back(std::move(s));
+            continue;
+        }
+        if (w.size() < 2)
+            return Fail(error, in.LineNumber(), "value missing");
+        bool ok = true;
+        if (key == "name")
+            part->name = w[1];
+        else if (key == "parent")
+            part->parentId = w[1];
+        else if (key == "type")
+            ok = ToInt(w[1], &part->type);
+        else if (key == "flags")
+            ok = w.size() == 3 && ToInt(w[1], &part->firstFlag) && ToInt(w[2], &part->secondFlag);
+        else if (key == "index")
+            ok = ToInt(w[1], &part->index);
+        else if (key == "overwrite-switch")
+            ok = ToInt(w[1], &part->overwriteSwitch);
+        else if (key == "finished")
+            part->finished = w[1] == "1";
+        else if (key == "open-at-finish")
+            part->openAtFinish = w[1];
+        else
+            ok = false;
+        if (!ok)
+            return Fail(error, in.LineNumber(), "bad line \"" + key + "\"");
+    }
+    return Fail(error, in.LineNumber(), "\"end part\" expected");
 }
 
 } // namespace
@@ -327,7 +508,10 @@ bool ReadParams(const std::string& text, StoredParams* params, std::string* erro
     return ReadParamsFrom(in, w, params, error);
 }
 
-std::string WritePartFile(const StoredPart& part) {
+namespace {
+
+// The part's lines before its sections.
+std::string PartHead(const StoredPart& part) {
     std::string out = std::string(Magic) + "\n";
     out += "name " + QuoteText(part.name) + "\n";
     out += "type " + std::to_string(part.type) + "\n";
@@ -337,98 +521,79 @@ std::string WritePartFile(const StoredPart& part) {
     out += "overwrite-switch " + std::to_string(part.overwriteSwitch) + "\n";
     out += std::string("finished ") + (part.finished ? "1" : "0") + "\n";
     out += "open-at-finish " + part.openAtFinish + "\n";
+    return out;
+}
+
+std::string SectionHead(const StoredSection& s) {
+    return "section " + SectionName(s.type) + " bytes " + std::to_string(s.Size()) + "\n";
+}
+
+const char* const SectionTail = "\nend section\n";
+const char* const PartTail = "end part\n";
+
+bool Put(std::FILE* out, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+// Bytes [at, at + size) of `from` appended to `out`.
+bool CopyRange(std::FILE* from, std::uint64_t at, std::uint64_t size, std::FILE* out) {
+    if (std::fflush(from) != 0 || std::fseek(from, static_cast<long>(at), SEEK_SET) != 0)
+        return false;
+    std::vector<char> buffer(1 << 20);
+    while (size > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+        const std::size_t got = std::fread(buffer.data(), 1, want, from);
+        if (got != want || std::fwrite(buffer.data(), 1, got, out) != got)
+            return false;
+        size -= got;
+    }
+    return std::fseek(from, 0, SEEK_END) == 0;
+}
+
+} // namespace
+
+std::uint64_t StoredSection::Size() const {
+    return spooled ? size : bytes.size();
+}
+
+std::string WritePartFile(const StoredPart& part) {
+    std::string out = PartHead(part);
     for (const StoredSection& s : part.sections) {
         if (s.isParams) {
             out += WriteParams(part.params);
             continue;
         }
-        out += "section " + SectionName(s.type) + " bytes " + std::to_string(s.bytes.size()) + "\n";
+        out += SectionHead(s);
         out += s.bytes;
-        out += "\nend section\n";
+        out += SectionTail;
     }
-    return out + "end part\n";
+    return out + PartTail;
+}
+
+bool WritePartFile(std::FILE* out, const StoredPart& part, std::FILE* spool) {
+    bool ok = Put(out, PartHead(part));
+    for (const StoredSection& s : part.sections) {
+        if (!ok)
+            break;
+        if (s.isParams) {
+            ok = Put(out, WriteParams(part.params));
+            continue;
+        }
+        ok = Put(out, SectionHead(s)) &&
+             (s.spooled ? spool != nullptr && CopyRange(spool, s.at, s.size, out) : Put(out, s.bytes)) &&
+             Put(out, SectionTail);
+    }
+    return ok && Put(out, PartTail);
 }
 
 bool ReadPartFile(const std::string& text, StoredPart* part, std::string* error) {
     TextReader in(text);
-    std::string line;
-    std::vector<std::string> w;
-    if (!in.Line(&line) || line != Magic)
-        return Fail(error, 1, "not a library part file");
-    while (in.Line(&line)) {
-        if (!Words(line, &w))
-            return Fail(error, in.LineNumber(), "open quote");
-        if (w.empty())
-            continue;
-        const std::string& key = w[0];
-        if (key == "end" && w.size() == 2 && w[1] == "part")
-            return true;
-        if (key == "parameters") {
-            if (part->Find(0x50415244u) != nullptr)
-                return Fail(error, in.LineNumber(), "a second parameter section");
-            if (!ReadParamsFrom(in, w, &part->params, error))
-                return false;
-            part->sections.push_back({0x50415244u, {}, true});
-            continue;
-        }
-        if (key == "section") {
-            StoredSection s;
-            if (w.size() < 3 || !ParseSectionName(w[1], &s.type))
-                return Fail(error, in.LineNumber(), "bad section line");
-            if (w[2] == "bytes") {
-                Int32 count = 0;
-                std::string nl;
-                if (w.size() != 4 || !ToInt(w[3], &count) || count < 0 ||
-                    !in.Bytes(static_cast<std::size_t>(count), &s.bytes) || !in.Bytes(1, &nl) || nl != "\n")
-                    return Fail(error, in.LineNumber(), "section bytes missing");
-            } else if (w[2] == "lines") {
-                while (true) {
-                    if (!in.Line(&line))
-                        return Fail(error, in.LineNumber(), "\"end section\" expected");
-                    if (line == "end section")
-                        break;
-                    if (line == "|")
-                        s.bytes += Eol;
-                    else if (line.compare(0, 2, "| ") == 0)
-                        s.bytes += line.substr(2) + Eol;
-                    else
-                        return Fail(error, in.LineNumber(), "script line without \"| \"");
-                }
-                part->sections.push_back(std::move(s));
-                continue;
-            } else {
-                return Fail(error, in.LineNumber(), "bad section line");
-            }
-            if (!in.Line(&line) || line != "end section")
-                return Fail(error, in.LineNumber(), "\"end section\" expected");
-            part->sections.push_back(std::move(s));
-            continue;
-        }
-        if (w.size() < 2)
-            return Fail(error, in.LineNumber(), "value missing");
-        bool ok = true;
-        if (key == "name")
-            part->name = w[1];
-        else if (key == "parent")
-            part->parentId = w[1];
-        else if (key == "type")
-            ok = ToInt(w[1], &part->type);
-        else if (key == "flags")
-            ok = w.size() == 3 && ToInt(w[1], &part->firstFlag) && ToInt(w[2], &part->secondFlag);
-        else if (key == "index")
-            ok = ToInt(w[1], &part->index);
-        else if (key == "overwrite-switch")
-            ok = ToInt(w[1], &part->overwriteSwitch);
-        else if (key == "finished")
-            part->finished = w[1] == "1";
-        else if (key == "open-at-finish")
-            part->openAtFinish = w[1];
-        else
-            ok = false;
-        if (!ok)
-            return Fail(error, in.LineNumber(), "bad line \"" + key + "\"");
-    }
-    return Fail(error, in.LineNumber(), "\"end part\" expected");
+    return ReadPartFrom(in, part, error, nullptr);
+}
+
+bool ReadPartFile(std::FILE* file, StoredPart* part, std::string* error, bool (*keep)(UInt32 type)) {
+    FileReader in(file);
+    return ReadPartFrom(in, part, error, keep);
 }
 
 } // namespace HostSim

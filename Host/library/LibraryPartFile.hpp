@@ -35,6 +35,8 @@
 #include "GS/Types.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,11 @@ struct StoredSection {
     UInt32 type = 0;
     std::string bytes;
     bool isParams = false; // the parameter section; its content is the part's params
+    // A section being made keeps its bytes in a spool file instead: `size` bytes from `at`.
+    bool spooled = false;
+    std::uint64_t at = 0;
+    std::uint64_t size = 0;
+    std::uint64_t Size() const;
 };
 
 struct StoredPart {
@@ -97,6 +104,11 @@ std::string WriteParams(const StoredParams& params);
 bool ReadParams(const std::string& text, StoredParams* params, std::string* error);
 
 std::string WritePartFile(const StoredPart& part);
+// The same text written to `out`, the bytes of spooled sections copied from `spool` in blocks.
+bool WritePartFile(std::FILE* out, const StoredPart& part, std::FILE* spool);
 bool ReadPartFile(const std::string& text, StoredPart* part, std::string* error);
+// A part file read from disk in blocks. With `keep`, only the sections of the types it asks for
+// get their bytes; the others are passed over by their counts, unread (they stay listed, empty).
+bool ReadPartFile(std::FILE* file, StoredPart* part, std::string* error, bool (*keep)(UInt32 type) = nullptr);
 
 } // namespace HostSim

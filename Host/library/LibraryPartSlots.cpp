@@ -6,6 +6,7 @@
 #include "GS/Memory.hpp"
 #include "IO/Codes.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -44,7 +45,7 @@ GSErrCode LibPartCreate(API::HostToken token, API::LibPartRecord* part) {
     if (s.making)
         host.Log("library", "part \"" + s.part.name + "\" abandoned unfinished");
     std::map<std::string, StoredParams> saved = std::move(s.savedParams); // kept from part to part
-    s = Session{s.overwrite, true, {}, file, -1, std::move(saved)};
+    s = Session{s.overwrite, true, {}, file, -1, std::move(saved), nullptr};
     s.part.name = name;
     s.part.type = part->typeCode;
     s.part.firstFlag = part->firstFlag;
@@ -71,7 +72,19 @@ GSErrCode SectionOpen(const API::SectionHeader* section) {
                  s.making ? "section open refused: another is open" : "section open without a part");
         return API::APIERR_GENERAL;
     }
-    s.part.sections.push_back({section->type, {}, false});
+    StoredSection opened{section->type, {}, false};
+    if (s.spool == nullptr) {
+        s.spool.reset(std::tmpfile());
+        // Lines are short and many: a large buffer keeps the writes to the file few.
+        if (s.spool != nullptr)
+            std::setvbuf(s.spool.get(), nullptr, _IOFBF, std::size_t{1} << 20);
+    }
+    if (s.spool != nullptr && std::fseek(s.spool.get(), 0, SEEK_END) == 0) {
+        const long end = std::ftell(s.spool.get());
+        opened.spooled = end >= 0;
+        opened.at = end >= 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    s.part.sections.push_back(std::move(opened));
     s.open = static_cast<int>(s.part.sections.size()) - 1;
     host.Log("library", "section " + SectionName(section->type) + " opened");
     return NoError;
@@ -86,8 +99,23 @@ GSErrCode SectionWrite(Int32 length, const char* text) {
     }
     if (length < 0 || (length > 0 && text == nullptr))
         return API::APIERR_BADPARS;
-    s.part.sections[static_cast<std::size_t>(s.open)].bytes.append(text == nullptr ? "" : text,
-                                                                   static_cast<std::size_t>(length));
+    StoredSection& section = s.part.sections[static_cast<std::size_t>(s.open)];
+    if (!section.spooled) {
+        section.bytes.append(text == nullptr ? "" : text, static_cast<std::size_t>(length));
+        return NoError;
+    }
+    const auto n = static_cast<std::size_t>(length);
+#if defined(__GLIBC__)
+    const std::size_t written =
+        n > 0 ? fwrite_unlocked(text, 1, n, s.spool.get()) : 0; // one thread writes it
+#else
+    const std::size_t written = n > 0 ? std::fwrite(text, 1, n, s.spool.get()) : 0;
+#endif
+    if (written != n) {
+        host.Log("library", "section write: the host's spool file cannot be written");
+        return API::APIERR_GENERAL;
+    }
+    section.size += n;
     return NoError;
 }
 
@@ -103,7 +131,7 @@ GSErrCode SectionClose(API::HostToken token) {
     }
     const StoredSection& section = s.part.sections[static_cast<std::size_t>(s.open)];
     host.Log("library", "section " + SectionName(section.type) + " closed, " +
-                            std::to_string(section.bytes.size()) + " bytes");
+                            std::to_string(section.Size()) + " bytes");
     s.open = -1;
     return NoError;
 }
@@ -190,6 +218,7 @@ GSErrCode LibPartSave(API::HostToken token, API::LibPartRecord* part) {
         s.open >= 0 ? SectionName(s.part.sections[static_cast<std::size_t>(s.open)].type) : "none";
     s.part.finished = true;
     SavePart(host);
+    s.spool.reset(); // the sections are in the part file now
     part->index = s.part.index;
     std::string list;
     for (const auto& sec : s.part.sections)

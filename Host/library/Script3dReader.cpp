@@ -1,22 +1,45 @@
 #include "Script3dReader.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <utility>
 
 namespace HostSim {
 
 namespace {
 
+// One number as strtod reads it (blanks first, a sign, hexadecimal, overflow to infinity), by the
+// locale-free from_chars where that reads the same and strtod only where it would not.
+double number_at(const char* p, const char* last, const char** end) {
+    const char* q = p;
+    while (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\v' || *q == '\f')
+        ++q;
+    if (*q != '+') {
+        double value = 0.0;
+        const auto r = std::from_chars(q, last, value);
+        if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
+            *end = r.ptr;
+            return value;
+        }
+    }
+    char* stop = nullptr;
+    const double value = std::strtod(p, &stop);
+    *end = stop;
+    return value;
+}
+
 std::vector<double> numbers(const std::string& args) {
     std::vector<double> out;
     const char* p = args.c_str();
+    const char* const last = p + args.size();
     while (*p != '\0') {
-        char* end = nullptr;
-        out.push_back(std::strtod(p, &end));
-        const char* comma = std::strchr(end, ',');
+        const char* end = nullptr;
+        out.push_back(number_at(p, last, &end));
+        const char* comma =
+            static_cast<const char*>(std::memchr(end, ',', static_cast<std::size_t>(last - end)));
         if (comma == nullptr)
             break;
         p = comma + 1;
@@ -25,21 +48,44 @@ std::vector<double> numbers(const std::string& args) {
 }
 
 // Whether a word of a line (between blanks, tabs and commas) reads whole as a number that is
-// not finite ("nan", "-inf", "infinity" ...), which no GDL script can hold.
+// not finite ("nan", "-inf", "infinity", "1e999" ...), which no GDL script can hold. Only a word
+// with one of a few letters can: a plain run of digits, signs and points is a finite number or none.
 bool holds_non_finite(const std::string& line) {
-    std::string word;
-    std::stringstream s(line);
-    while (s >> word) {
-        std::string item;
-        std::stringstream items(word);
-        while (std::getline(items, item, ',')) {
-            if (item.empty())
-                continue;
-            char* end = nullptr;
-            const double value = std::strtod(item.c_str(), &end);
-            if (end == item.c_str() + item.size() && !std::isfinite(value))
+    const char* p = line.c_str();
+    const char* const end = p + line.size();
+    std::string item;
+    while (p < end) {
+        const char* q = p;
+        bool letter = false;
+        while (q < end && *q != ' ' && *q != '\t' && *q != ',') {
+            // Only these letters can make a number that is not finite: nan, inf, an exponent
+            // that overflows, hexadecimal.
+            switch (*q) {
+            case 'e':
+            case 'E':
+            case 'n':
+            case 'N':
+            case 'i':
+            case 'I':
+            case 'x':
+            case 'X':
+            case 'p':
+            case 'P':
+                letter = true;
+                break;
+            default:
+                break;
+            }
+            ++q;
+        }
+        if (letter || q - p > 300) {
+            item.assign(p, q);
+            char* stop = nullptr;
+            const double value = std::strtod(item.c_str(), &stop);
+            if (stop == item.c_str() + item.size() && !std::isfinite(value))
                 return true;
         }
+        p = q + 1;
     }
     return false;
 }
@@ -193,7 +239,8 @@ void Reader::line(const std::string& raw) {
         polygon(numbers(args));
     } else if (word == "BODY") {
         check_edges();
-        result.bodies.push_back(body_);
+        result.bodies.push_back(std::move(body_));
+        body_ = ScriptBody{};
         in_body_ = false;
     }
 }

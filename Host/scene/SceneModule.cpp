@@ -81,7 +81,8 @@ const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& 
     *name = entry->name;
     StoredPart part;
     std::string error;
-    if (!Library::LoadPart(entry->file, &part, &error))
+    const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
+    if (!Library::LoadPart(entry->file, &part, &error, only3d))
         return nullptr;
     const StoredSection* script = part.Find(API::SectionScript3D);
     if (script == nullptr)
@@ -139,6 +140,8 @@ void DrawPlan(Host& host, PlanPicture& plan) {
     for (const auto& entry : elements) {
         if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))
             continue;
+        if (faces >= PlanFaceLimit)
+            break; // no more faces are drawn: the other parts' scripts need no decoding
         const nlohmann::json& o = entry.at("object");
         std::string name;
         const Script3dContent* script = PartScript(host, cache, o.value("libIndex", Int64{0}), &name);

@@ -46,6 +46,13 @@ GSErrCode RunUndoable(Host& host, const std::string& title, API::UndoableBodyFn 
     ++state.undoDepth;
     GSErrCode result = 0;
     try {
+        struct AddOnTime { // the body is the add-on's own time, also when it throws
+            Timing& timing;
+            explicit AddOnTime(Timing& t) : timing(t) { timing.EnterAddOn(); }
+            ~AddOnTime() { timing.LeaveAddOn(); }
+            AddOnTime(const AddOnTime&) = delete;
+            AddOnTime& operator=(const AddOnTime&) = delete;
+        } addOnTime(host.Clock());
         result = body(context);
     } catch (const std::exception& e) {
         host.Log("host", std::string("add-on fault: exception out of an undoable command: ") + e.what());

@@ -83,6 +83,27 @@ TEST(OutlineGeometry, SurfaceInterpolatesItsVertices) {
     EXPECT_GE(surface.Triangles().size(), 6u);
 }
 
+TEST(OutlineGeometry, SurfaceLeavesOutLevelLinesThatCrossEarlierOnes) {
+    // A ridge at height 10 from (2, 2) to (8, 8); a later line crosses it at (5, 5), another runs
+    // along it, one goes on from its end and one ends on it. The surface follows the ridge and has
+    // no vertex but the given ones (no vertex is made at a crossing).
+    const std::vector<SurfacePoint> outline{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const std::vector<std::vector<SurfacePoint>> lines{
+        {{2, 2, 10}, {8, 8, 10}},  // the ridge
+        {{2, 8, 0}, {8, 2, 0}},    // crosses it
+        {{6, 6, 10}, {9, 9, 10}},  // runs along it, then beyond
+        {{8, 8, 10}, {9, 8.5, 5}}, // goes on from its end
+        {{1, 6, 0}, {4, 4, 10}},   // ends on it
+    };
+    const MeshSurface surface(outline, lines);
+    EXPECT_EQ(surface.Vertices().size(), 4u + 9u);
+    for (double t : {2.5, 4.0, 5.0, 6.5, 7.5}) {
+        const auto z = surface.HeightAt(t, t);
+        ASSERT_TRUE(z.has_value()) << t;
+        EXPECT_NEAR(*z, 10.0, 1e-9) << t;
+    }
+}
+
 TEST(OutlineGeometry, SurfaceStaysInsideNonConvexOutline) {
     const std::vector<SurfacePoint> outline{{0, 0, 0},  {10, 0, 0}, {10, 5, 0}, {5, 5, 0},
                                             {5, 10, 0}, {0, 10, 0}, {0, 0, 0}};

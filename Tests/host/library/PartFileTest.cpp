@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 using namespace HostSim;
@@ -144,6 +147,82 @@ TEST(PartFile, DamagedFilesAreRefused) {
         std::string error;
         EXPECT_FALSE(ReadPartFile(b, &p, &error)) << b;
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// A file holding `text`, read back from its start.
+std::FILE* file_of(const std::string& text) {
+    std::FILE* f = std::tmpfile();
+    if (f != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+    }
+    return f;
+}
+
+std::string text_of(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
+
+TEST(PartFile, SpooledSectionsAreWrittenAsTheSameText) {
+    // The script's bytes sit in a spool after other bytes, as a part's sections do when they are
+    // written line by line; the file is the same text as the part written from memory.
+    const StoredPart whole = sample();
+    std::FILE* spool = file_of("earlier section" + whole.sections[0].bytes + "later");
+    ASSERT_NE(spool, nullptr);
+    StoredPart spooled = whole;
+    spooled.sections[0].bytes.clear();
+    spooled.sections[0].spooled = true;
+    spooled.sections[0].at = 15;
+    spooled.sections[0].size = whole.sections[0].bytes.size();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(WritePartFile(out, spooled, spool));
+    EXPECT_EQ(text_of(out), WritePartFile(whole));
+    std::fclose(out);
+    std::fclose(spool);
+}
+
+TEST(PartFile, ReadFromDiskKeepsOnlyTheSectionsAskedFor) {
+    const StoredPart p = sample();
+    const std::string text = WritePartFile(p);
+    struct Case {
+        bool (*keep)(UInt32);
+        bool scriptKept;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {[](UInt32 type) { return type == 0x33445343u; }, true},
+        {[](UInt32) { return false; }, false},
+    };
+    for (const Case& c : cases) {
+        std::FILE* f = file_of(text);
+        ASSERT_NE(f, nullptr);
+        StoredPart back;
+        std::string error;
+        ASSERT_TRUE(ReadPartFile(f, &back, &error, c.keep)) << error;
+        std::fclose(f);
+        ASSERT_EQ(back.sections.size(), p.sections.size());
+        EXPECT_EQ(back.sections[0].type, p.sections[0].type);
+        EXPECT_EQ(back.sections[0].bytes, c.scriptKept ? p.sections[0].bytes : std::string());
+        EXPECT_EQ(back.params.list.size(), p.params.list.size());
+        EXPECT_EQ(back.name, p.name);
+        if (c.keep == nullptr)
+            expect_same(p, back);
+    }
+    // Cut files are refused also when the cut falls inside a section that is passed over.
+    for (std::size_t n = 0; n + 9 < text.size(); ++n) {
+        std::FILE* f = file_of(text.substr(0, n));
+        ASSERT_NE(f, nullptr);
+        StoredPart back;
+        std::string error;
+        EXPECT_FALSE(ReadPartFile(f, &back, &error, [](UInt32) { return false; })) << n;
+        std::fclose(f);
     }
 }
 
