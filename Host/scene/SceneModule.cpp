@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace HostSim {
 
@@ -70,24 +71,38 @@ void AddMesh(Host& host, Scene& scene, std::map<std::string, int>& known, const 
     scene.surfaces.push_back(std::move(s));
 }
 
-// The bodies of one library part, decoded once per part.
-const Script3dContent* PartScript(Host& host, std::map<Int64, Script3dContent>& cache, Int64 libIndex,
-                                  std::string* name) {
-    if (auto it = cache.find(libIndex); it != cache.end())
-        return &it->second;
-    const auto entry = Library::PartOfIndex(host, static_cast<int>(libIndex));
-    if (!entry)
-        return nullptr;
-    *name = entry->name;
-    StoredPart part;
-    std::string error;
-    const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
-    if (!Library::LoadPart(entry->file, &part, &error, only3d))
-        return nullptr;
-    const StoredSection* script = part.Find(API::SectionScript3D);
-    if (script == nullptr)
-        return nullptr;
-    return &(cache[libIndex] = Read3dScript(script->bytes));
+// The decoded 3D scripts of the library parts that the plan picture and the scene of one command
+// draw: each part's script is decoded once for both. The scene, written after the plan, drops
+// them, and so does the start of a command, so that every command sees its parts as they are.
+struct DecodedPart {
+    std::string name;                      // the part's name, empty when it has none
+    std::optional<Script3dContent> script; // none: the part or its 3D script cannot be read
+};
+using DecodedParts = std::map<Int64, DecodedPart>;
+
+DecodedParts& Decoded(Host& host) {
+    return host.ModuleState<DecodedParts>("scene");
+}
+
+// The bodies of library part `libIndex` and its name, decoded on first use.
+const Script3dContent* PartScript(Host& host, Int64 libIndex, std::string* name) {
+    DecodedParts& decoded = Decoded(host);
+    auto it = decoded.find(libIndex);
+    if (it == decoded.end()) {
+        DecodedPart part;
+        if (const auto entry = Library::PartOfIndex(host, static_cast<int>(libIndex))) {
+            part.name = entry->name;
+            StoredPart stored;
+            std::string error;
+            const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
+            if (Library::LoadPart(entry->file, &stored, &error, only3d))
+                if (const StoredSection* script = stored.Find(API::SectionScript3D))
+                    part.script = Read3dScript(script->bytes);
+        }
+        it = decoded.emplace(libIndex, std::move(part)).first;
+    }
+    *name = it->second.name;
+    return it->second.script ? &*it->second.script : nullptr;
 }
 
 // The colour of a body: the material manager's material that "uMat[k]" names, else a grey.
@@ -135,7 +150,6 @@ void DrawPlan(Host& host, PlanPicture& plan) {
                     points.push_back({p.x, p.y});
                 plan.Polyline(points, "#7a8fb8");
             }
-    std::map<Int64, Script3dContent> cache;
     std::size_t faces = 0;
     for (const auto& entry : elements) {
         if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))
@@ -144,7 +158,7 @@ void DrawPlan(Host& host, PlanPicture& plan) {
             break; // no more faces are drawn: the other parts' scripts need no decoding
         const nlohmann::json& o = entry.at("object");
         std::string name;
-        const Script3dContent* script = PartScript(host, cache, o.value("libIndex", Int64{0}), &name);
+        const Script3dContent* script = PartScript(host, o.value("libIndex", Int64{0}), &name);
         if (script == nullptr)
             continue;
         const double x = o.value("x", 0.0), y = o.value("y", 0.0), angle = o.value("angle", 0.0);
@@ -171,15 +185,14 @@ void DrawPlan(Host& host, PlanPicture& plan) {
                              " are left out");
 }
 
-void AddObject(Host& host, Scene& scene, std::map<std::string, int>& known,
-               std::map<Int64, Script3dContent>& cache, const StoryState& stories,
+void AddObject(Host& host, Scene& scene, std::map<std::string, int>& known, const StoryState& stories,
                const nlohmann::json& entry) {
     if (!entry.contains("object") || !entry.at("object").is_object())
         return;
     const nlohmann::json& e = entry.at("object");
     const Int64 libIndex = e.value("libIndex", Int64{0});
     std::string name;
-    const Script3dContent* script = PartScript(host, cache, libIndex, &name);
+    const Script3dContent* script = PartScript(host, libIndex, &name);
     if (script == nullptr)
         return;
     const double x = e.value("x", 0.0), y = e.value("y", 0.0);
@@ -217,12 +230,18 @@ void AddObject(Host& host, Scene& scene, std::map<std::string, int>& known,
             scene.surfaces.push_back(std::move(out));
 }
 
+void BeforeRun(Host& host) {
+    Decoded(host).clear();
+}
+
 void AfterRun(Host& host) {
     WriteSceneFiles(host);
+    Decoded(host).clear();
 }
 
 void Show(Host& host, std::FILE*) {
     WriteSceneFiles(host);
+    Decoded(host).clear();
 }
 
 } // namespace
@@ -230,7 +249,6 @@ void Show(Host& host, std::FILE*) {
 Scene SceneOf(Host& host) {
     Scene scene;
     std::map<std::string, int> known;
-    std::map<Int64, Script3dContent> cache;
     const auto& elements = AreaOf(host, "elements");
     if (!elements.is_array())
         return scene;
@@ -240,7 +258,7 @@ Scene SceneOf(Host& host) {
         if (type == static_cast<int>(API::ElementType::Mesh))
             AddMesh(host, scene, known, MeshFromJson(e));
         else if (type == static_cast<int>(API::ElementType::Object))
-            AddObject(host, scene, known, cache, stories, e);
+            AddObject(host, scene, known, stories, e);
     }
     return scene;
 }
@@ -262,6 +280,7 @@ ModuleDef SceneModule() {
     ModuleDef m;
     m.name = "scene";
     m.settings = {{"scene", "a folder", nullptr}};
+    m.beforeRun = &BeforeRun;
     m.afterRun = &AfterRun;
     m.show = &Show;
     m.drawPlan = &DrawPlan;
