@@ -88,9 +88,9 @@ std::string Text(const fs::path& file) {
 TEST(SceneModule, EveryObjectOfAPartIsDrawnFromItsScriptAsTheScriptStandsAtEachPicture) {
     const TestSupport::TempDir pictures;
     const std::string dir = pictures.Path().string();
-    InProcessHost host({HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule(),
-                        HostSim::SceneModule()},
-                       {"plan.picture=" + dir, "scene=" + dir});
+    InProcessHost host(
+        {HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule(), HostSim::SceneModule()},
+        {"plan.picture=" + dir, "scene=" + dir});
     const Int32 box = MakeBox(host, TriangleScript(1.0));
     ASSERT_GT(box, 0);
     const auto placeTwo = [&] {
