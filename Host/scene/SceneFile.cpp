@@ -1,5 +1,7 @@
 #include "SceneFile.hpp"
 
+#include "elements/FixedNumber.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -39,9 +41,7 @@ public:
         return Spill();
     }
     Text& operator<<(double v) {
-        char tmp[32];
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 4);
-        buf_.append(tmp, r.ptr);
+        AppendFixed(buf_, v, 4);
         return Spill();
     }
     Text& operator<<(long v) {

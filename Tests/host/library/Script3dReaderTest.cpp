@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -20,7 +20,8 @@ using namespace HostSim;
 
 std::string Bits(double v) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
+    std::snprintf(buf, sizeof buf, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
     return buf;
 }
 
@@ -28,7 +29,8 @@ std::string Bits(double v) {
 std::string Dump(const Script3dContent& c) {
     std::string out = "invalid " + std::to_string(c.invalid_faces) + "\n";
     for (const ScriptMaterial& m : c.materials)
-        out += "material " + m.name + " " + Bits(m.colour[0]) + " " + Bits(m.colour[1]) + " " + Bits(m.colour[2]) + "\n";
+        out += "material " + m.name + " " + Bits(m.colour[0]) + " " + Bits(m.colour[1]) + " " +
+               Bits(m.colour[2]) + "\n";
     for (const ScriptBody& b : c.bodies) {
         out += "body " + b.material + "\n";
         for (const ScriptTriangle& t : b.triangles) {
@@ -82,15 +84,77 @@ std::string TriangleWith(const std::string& n) {
 }
 
 TEST(Script3dReader, ReadsNumbersOfEveryFormAsBefore) {
-    const std::vector<std::string> numbers = {
-        "0", "-0", "1", "-1", "3", "2", "0.000000", "-0.000000", "1.000000", "-1.000000", "12.345678",
-        "-98765.432109", "0.1", "0.3", "0.7", "123456789.123456", "999999999.999999", "-999999999.999999",
-        "123456789012345", "1234567890123456", "12345678901234567890", "0.1234567890123456789",
-        "9007199254740993", "900719925474099.3", "1.", "-1.", ".5", "-.5", "+1.5", " 1.5", "\t-2.25", "  7",
-        "1e3", "1E-3", "-2.5e+2", "1e999", "-1e999", "1e-400", "0x1A", "0X1p3", "-0x10", "1.5x", "1.2.3",
-        "1..2", "nan", "-nan", "inf", "-inf", "infinity", "INF", "NaN", "", " ", "abc", "-", "--1", "+-1",
-        "1,,2", "\v1", "\f-3.5", "1!2", "4 5", std::string(400, '9'), "0." + std::string(300, '1'),
-        std::string("1\0" "5", 3), "007.500000", "-000.000001", "0.000001", "4503599627370497.5"};
+    const std::vector<std::string> numbers = {"0",
+                                              "-0",
+                                              "1",
+                                              "-1",
+                                              "3",
+                                              "2",
+                                              "0.000000",
+                                              "-0.000000",
+                                              "1.000000",
+                                              "-1.000000",
+                                              "12.345678",
+                                              "-98765.432109",
+                                              "0.1",
+                                              "0.3",
+                                              "0.7",
+                                              "123456789.123456",
+                                              "999999999.999999",
+                                              "-999999999.999999",
+                                              "123456789012345",
+                                              "1234567890123456",
+                                              "12345678901234567890",
+                                              "0.1234567890123456789",
+                                              "9007199254740993",
+                                              "900719925474099.3",
+                                              "1.",
+                                              "-1.",
+                                              ".5",
+                                              "-.5",
+                                              "+1.5",
+                                              " 1.5",
+                                              "\t-2.25",
+                                              "  7",
+                                              "1e3",
+                                              "1E-3",
+                                              "-2.5e+2",
+                                              "1e999",
+                                              "-1e999",
+                                              "1e-400",
+                                              "0x1A",
+                                              "0X1p3",
+                                              "-0x10",
+                                              "1.5x",
+                                              "1.2.3",
+                                              "1..2",
+                                              "nan",
+                                              "-nan",
+                                              "inf",
+                                              "-inf",
+                                              "infinity",
+                                              "INF",
+                                              "NaN",
+                                              "",
+                                              " ",
+                                              "abc",
+                                              "-",
+                                              "--1",
+                                              "+-1",
+                                              "1,,2",
+                                              "\v1",
+                                              "\f-3.5",
+                                              "1!2",
+                                              "4 5",
+                                              std::string(400, '9'),
+                                              "0." + std::string(300, '1'),
+                                              std::string("1\0"
+                                                          "5",
+                                                          3),
+                                              "007.500000",
+                                              "-000.000001",
+                                              "0.000001",
+                                              "4503599627370497.5"};
     for (const std::string& n : numbers)
         ExpectSameAsBefore(TriangleWith(n));
 }
@@ -109,8 +173,10 @@ TEST(Script3dReader, ReadsWrittenNumbersAndRandomTextAsBefore) {
     ExpectSameAsBefore(script);
     // Lines of keywords and characters that numbers are made of, in any order.
     const std::string alphabet = "0123456789.-+eExXpPinfaINFA ,\t!\v";
-    const std::vector<std::string> words = {"VERT ", "TEVE ", "EDGE ", "VECT ", "PGON ", "base", "BODY -1",
-                                            "material x", "DEFINE MATERIAL \"q\" ", "!! there were "};
+    const std::vector<std::string> words = {"VERT ",         "TEVE ",      "EDGE ",
+                                            "VECT ",         "PGON ",      "base",
+                                            "BODY -1",       "material x", "DEFINE MATERIAL \"q\" ",
+                                            "!! there were "};
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), word(0, words.size() - 1),
         length(0, 40);
     for (int round = 0; round < 200; ++round) {
