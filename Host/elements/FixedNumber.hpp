@@ -11,8 +11,7 @@ namespace HostSim {
 
 namespace fixed_detail {
 
-constexpr std::uint64_t Tens[] = {1,      10,      100,      1000,      10000,
-                                  100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::uint64_t Tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 } // namespace fixed_detail
 

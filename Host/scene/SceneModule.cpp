@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace HostSim {
@@ -57,10 +59,83 @@ int AddMaterial(Scene& scene, std::map<std::string, int>& known, const std::stri
     return known[key] = static_cast<int>(scene.materials.size()) - 1;
 }
 
+// The decoded 3D scripts of the library parts that the plan picture and the scene of one command
+// draw: each part's script is decoded once for both. And the surfaces of the meshes, triangulated
+// on threads of their own while the plan picture is drawn, for the scene that follows it. The
+// scene, written after the plan, drops them, and so does the start of a command, so that every
+// command sees its parts and meshes as they are.
+struct DecodedPart {
+    std::string name;                      // the part's name, empty when it has none
+    std::optional<Script3dContent> script; // none: the part or its 3D script cannot be read
+};
+struct PendingSurface {
+    MeshData mesh; // what the surface is made of
+    std::future<std::unique_ptr<MeshSurface>> surface;
+};
+struct SceneState {
+    std::map<Int64, DecodedPart> parts;
+    std::vector<std::shared_ptr<PendingSurface>> surfaces; // in the order of their meshes
+    void clear() {
+        parts.clear();
+        surfaces.clear(); // waits for a triangulation that still runs
+    }
+};
+
+SceneState& Decoded(Host& host) {
+    return host.ModuleState<SceneState>("scene");
+}
+
+bool SceneWanted(Host& host) {
+    const auto dir = host.Setting("scene");
+    return dir && !dir->empty();
+}
+
+// Whether two meshes give the same surface: the same outline, level vertices, lines and lift.
+bool SameSurface(const MeshData& a, const MeshData& b) {
+    const auto same = [](double x, double y, double z, double u, double v, double w) {
+        return x == u && y == v && z == w;
+    };
+    if (a.storyLevel + a.part.baseLevel != b.storyLevel + b.part.baseLevel ||
+        a.outline.size() != b.outline.size() || a.levelVertices.size() != b.levelVertices.size() ||
+        a.levelLineEnds != b.levelLineEnds)
+        return false;
+    for (std::size_t i = 0; i < a.outline.size(); ++i)
+        if (!same(a.outline[i].x, a.outline[i].y, a.outline[i].z, b.outline[i].x, b.outline[i].y,
+                  b.outline[i].z))
+            return false;
+    for (std::size_t i = 0; i < a.levelVertices.size(); ++i) {
+        const auto &p = a.levelVertices[i], &q = b.levelVertices[i];
+        if (!same(p.x, p.y, p.z, q.x, q.y, q.z))
+            return false;
+    }
+    return true;
+}
+
+// Starts the triangulation of a mesh for the scene to come.
+void StartSurface(Host& host, MeshData mesh) {
+    auto pending = std::make_shared<PendingSurface>();
+    pending->mesh = std::move(mesh);
+    const MeshData* data = &pending->mesh;
+    pending->surface = std::async(std::launch::async, [data] { return SurfaceOf(*data); });
+    Decoded(host).surfaces.push_back(std::move(pending));
+}
+
+// The surface of a mesh: the one already started for a mesh like it, else made now.
+std::unique_ptr<MeshSurface> SurfaceFor(Host& host, const MeshData& mesh) {
+    auto& surfaces = Decoded(host).surfaces;
+    for (auto it = surfaces.begin(); it != surfaces.end(); ++it)
+        if (SameSurface((*it)->mesh, mesh)) {
+            const std::shared_ptr<PendingSurface> pending = *it;
+            surfaces.erase(it);
+            return pending->surface.get();
+        }
+    return SurfaceOf(mesh);
+}
+
 void AddMesh(Host& host, Scene& scene, std::map<std::string, int>& known, const MeshData& mesh) {
     if (mesh.outline.size() < 3)
         return;
-    const auto surface = SurfaceOf(mesh);
+    const auto surface = SurfaceFor(host, mesh);
     SceneSurface s;
     s.name = "terrain_mesh_" + std::to_string(mesh.serial);
     s.material = AddMaterial(scene, known, "attribute " + std::to_string(mesh.part.material),
@@ -71,22 +146,9 @@ void AddMesh(Host& host, Scene& scene, std::map<std::string, int>& known, const 
     scene.surfaces.push_back(std::move(s));
 }
 
-// The decoded 3D scripts of the library parts that the plan picture and the scene of one command
-// draw: each part's script is decoded once for both. The scene, written after the plan, drops
-// them, and so does the start of a command, so that every command sees its parts as they are.
-struct DecodedPart {
-    std::string name;                      // the part's name, empty when it has none
-    std::optional<Script3dContent> script; // none: the part or its 3D script cannot be read
-};
-using DecodedParts = std::map<Int64, DecodedPart>;
-
-DecodedParts& Decoded(Host& host) {
-    return host.ModuleState<DecodedParts>("scene");
-}
-
 // The bodies of library part `libIndex` and its name, decoded on first use.
 const Script3dContent* PartScript(Host& host, Int64 libIndex, std::string* name) {
-    DecodedParts& decoded = Decoded(host);
+    auto& decoded = Decoded(host).parts;
     auto it = decoded.find(libIndex);
     if (it == decoded.end()) {
         DecodedPart part;
@@ -140,9 +202,11 @@ void DrawPlan(Host& host, PlanPicture& plan) {
     if (!elements.is_array())
         return;
     // The terrain's level lines (roads and shores) over its outline.
+    const bool scene = SceneWanted(host);
     for (const auto& e : elements)
-        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
-            for (const auto& line : MeshFromJson(e).LevelLines()) {
+        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh)) {
+            MeshData mesh = MeshFromJson(e);
+            for (const auto& line : mesh.LevelLines()) {
                 if (line.size() < 2)
                     continue;
                 std::vector<PlanePoint> points;
@@ -150,6 +214,9 @@ void DrawPlan(Host& host, PlanPicture& plan) {
                     points.push_back({p.x, p.y});
                 plan.Polyline(points, "#7a8fb8");
             }
+            if (scene && mesh.outline.size() >= 3)
+                StartSurface(host, std::move(mesh));
+        }
     std::size_t faces = 0;
     for (const auto& entry : elements) {
         if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))

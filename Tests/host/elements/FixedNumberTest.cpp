@@ -34,11 +34,36 @@ std::string ToChars(double v, int decimals) {
 // and random ones over many magnitudes; each also negated.
 std::vector<double> Values() {
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> v = {0.0, 1.0, 0.5, 1.5, 2.5, 0.125, 0.375, 0.03125, 0.005, 0.015, 0.025, 0.0005,
-                             0.00005, 1e-7, 0.49999999999999994, 123456.789, 1e15, 1e20, 1e300,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::denorm_min(), 0x1p-900, 0x1p-901, 2251799813685247.5,
-                             225179981368.5247, 22517998136.85248, 2251799813.685248, 4503599627370496.0, inf};
+    std::vector<double> v = {0.0,
+                             1.0,
+                             0.5,
+                             1.5,
+                             2.5,
+                             0.125,
+                             0.375,
+                             0.03125,
+                             0.005,
+                             0.015,
+                             0.025,
+                             0.0005,
+                             0.00005,
+                             1e-7,
+                             0.49999999999999994,
+                             123456.789,
+                             1e15,
+                             1e20,
+                             1e300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             0x1p-900,
+                             0x1p-901,
+                             2251799813685247.5,
+                             225179981368.5247,
+                             22517998136.85248,
+                             2251799813.685248,
+                             4503599627370496.0,
+                             inf};
     // Ties: halves of the last place, exact in binary, for 0 to 9 decimals.
     for (int j = 1; j <= 12; ++j)
         for (int k = 0; k < 64; ++k)
@@ -76,8 +101,8 @@ TEST(FixedNumber, WritesWhatPrintfAndToCharsWrite) {
             AppendFixed(out, v, decimals);
             const std::string printf = Printf(v, decimals);
             if (out != "x" + printf || printf != ToChars(v, decimals)) {
-                ADD_FAILURE() << std::hexfloat << v << " with " << decimals << ": " << out << " printf " << printf
-                              << " to_chars " << ToChars(v, decimals);
+                ADD_FAILURE() << std::hexfloat << v << " with " << decimals << ": " << out << " printf "
+                              << printf << " to_chars " << ToChars(v, decimals);
                 if (++failures > 10)
                     break;
             }
