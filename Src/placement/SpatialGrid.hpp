@@ -16,8 +16,18 @@ public:
     // than `minCell` on a side.
     CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell);
 
-    int CellX(double x) const;
-    int CellY(double y) const;
+    int CellX(double x) const {
+        const double c = std::floor((x - minX_) / size_);
+        if (!(c > 0.0))
+            return 0; // also NaN
+        return c >= columns_ - 1 ? columns_ - 1 : static_cast<int>(c);
+    }
+    int CellY(double y) const {
+        const double c = std::floor((y - minY_) / size_);
+        if (!(c > 0.0))
+            return 0;
+        return c >= rows_ - 1 ? rows_ - 1 : static_cast<int>(c);
+    }
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     std::vector<Int32>& At(int cx, int cy) { return cells_[static_cast<std::size_t>(cy) * columns_ + cx]; }
