@@ -916,4 +916,39 @@ TEST(PlacementDriver, EveryHostCallMayFail) {
     }
 }
 
+// The geocoordinate's and the base map's commands themselves: a failure around the body is told
+// with the error's name and what it cost, once; the other steps go on.
+TEST(PlacementDriver, AFailingCommandAroundTheGeocoordinateOrTheBaseMapIsTold) {
+    const struct {
+        const char* rule;
+        const char* report; // the start of the one report
+        API::ElementType lost;
+    } cases[] = {
+        {"UndoableCommand@1=0x81060001",
+         "Error while placing TIBROVA Geocoordinate: the command failed with APIERR_GENERAL",
+         API::ElementType::Object},
+        {"UndoableCommand@3=0x81060001",
+         "Error while placing TIBROVA elements: the command failed with APIERR_GENERAL; the base map (",
+         API::ElementType::Line},
+    };
+    for (const auto& c : cases) {
+        Import im;
+        WriteAll(im.Pkg().root / "Basiskart" / "Alle data.dxf",
+                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n");
+        im.Host().FailCall(c.rule);
+        ASSERT_EQ(im.Run({kCategoryHouses, kCategoryDrawing2d}), NoError) << c.rule;
+        const auto& reports = im.Host().Reports();
+        ASSERT_EQ(reports.size(), 1u) << c.rule;
+        EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
+        if (c.lost == API::ElementType::Line) {
+            EXPECT_NE(reports[0].find("Alle data.dxf) is not placed"), std::string::npos) << reports[0];
+            EXPECT_TRUE(im.Elements(API::ElementType::Line).empty());
+            EXPECT_EQ(im.Elements(API::ElementType::Object).size(), 2u); // the geocoordinate and the houses
+        } else {
+            EXPECT_EQ(im.Elements(API::ElementType::Object).size(), 1u); // the houses only
+            EXPECT_FALSE(im.Elements(API::ElementType::Line).empty());
+        }
+    }
+}
+
 } // namespace
