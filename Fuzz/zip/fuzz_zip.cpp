@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as a ZIP archive to the central directory reader, then every entry it
-// found to the rule of unsafe entries, and the whole directory to the rules of twin names and of
-// declared sizes. The reader must stay within its bytes and its limits.
+// found to the rule of unsafe entries and to the check of its local header, and the whole directory to the
+// rules of twin names and of declared sizes. The reader must stay within its bytes and its limits.
 #include "import/ZipDirectory.hpp"
 
 #include <cstdlib>
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         if (PrintableZipName(e.name).size() > 203)
             std::abort();
         (void)refusal;
+        (void)ZipLocalHeaderRefusal(source, e);
     }
     // Every name lies in the directory, which lies in the input.
     if (names > size)

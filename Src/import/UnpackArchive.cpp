@@ -327,6 +327,11 @@ GS::UniString CheckArchiveEntries(const IO::Location& archive) {
     std::size_t at = 0;
     if (const std::string refusal = ZipSizeRefusal(entries, &at); !refusal.empty())
         return refusedWhole(refusal, entries[at].name);
+    for (const auto& entry : entries) {
+        const std::string refusal = ZipLocalHeaderRefusal(source, entry);
+        if (!refusal.empty())
+            return refusedWhole(refusal, entry.name);
+    }
     return {};
 }
 

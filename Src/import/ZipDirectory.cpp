@@ -12,6 +12,9 @@ constexpr UInt32 kEndSignature = 0x06054b50;
 constexpr UInt32 kEnd64Signature = 0x06064b50;
 constexpr UInt32 kEnd64LocatorSignature = 0x07064b50;
 constexpr UInt32 kEntrySignature = 0x02014b50;
+constexpr UInt32 kLocalSignature = 0x04034b50;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr UInt16 kSizesFollowData = 0x0008;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kEnd64LocatorSize = 20;
 constexpr std::size_t kEnd64Size = 56;
@@ -100,10 +103,11 @@ bool ReadPlace(ZipByteSource& source, DirectoryPlace* place, std::string* failur
     return true;
 }
 
-// The wide sizes of a ZIP64 extra field (header 0x0001) replace the 32-bit ones that are all ones,
-// in the order of the format: the unpacked size first, then the packed size. A field too short
-// for them leaves the all-ones value, which is beyond every bound.
-void ReadWideSizes(const unsigned char* extra, std::size_t size, ZipEntryInfo* entry) {
+// The wide values of a ZIP64 extra field (header 0x0001) replace the 32-bit ones that are all
+// ones, in the order of the format: the unpacked size, the packed size, then (in the central
+// directory) the local header's offset. A field too short for them leaves the all-ones value,
+// which is beyond every bound.
+void ReadWideSizes(const unsigned char* extra, std::size_t size, ZipEntryInfo* entry, bool withOffset) {
     std::size_t at = 0;
     while (size - at >= 4) {
         const UInt16 id = Le16(extra + at);
@@ -113,8 +117,8 @@ void ReadWideSizes(const unsigned char* extra, std::size_t size, ZipEntryInfo* e
             return;
         if (id == 0x0001) {
             std::size_t field = 0;
-            for (UInt64* value : {&entry->uncompressedSize, &entry->compressedSize}) {
-                if (*value != 0xFFFFFFFFu)
+            for (UInt64* value : {&entry->uncompressedSize, &entry->compressedSize, &entry->localOffset}) {
+                if (*value != 0xFFFFFFFFu || (value == &entry->localOffset && !withOffset))
                     continue;
                 if (length - field < 8)
                     return;
@@ -211,8 +215,9 @@ bool ReadZipDirectory(ZipByteSource& source, std::vector<ZipEntryInfo>* entries,
         entry.externalAttributes = Le32(h + 38);
         entry.compressedSize = Le32(h + 20);
         entry.uncompressedSize = Le32(h + 24);
+        entry.localOffset = Le32(h + 42);
         entry.name.assign(reinterpret_cast<const char*>(h + kEntryHeaderSize), nameSize);
-        ReadWideSizes(h + kEntryHeaderSize + nameSize, Le16(h + 30), &entry);
+        ReadWideSizes(h + kEntryHeaderSize + nameSize, Le16(h + 30), &entry, true);
         entries->push_back(std::move(entry));
         at += kEntryHeaderSize + rest;
     }
@@ -254,6 +259,33 @@ std::string ZipEntryRefusal(const ZipEntryInfo& entry) {
     if ((system == 0 || system == 10 || system == 11 || system == 14) &&
         (entry.externalAttributes & kReparsePoint) != 0)
         return "a link entry";
+    return {};
+}
+
+std::string ZipLocalHeaderRefusal(ZipByteSource& source, const ZipEntryInfo& entry) {
+    unsigned char h[kLocalHeaderSize];
+    const UInt64 size = source.Size();
+    if (entry.localOffset > size || size - entry.localOffset < kLocalHeaderSize ||
+        !source.Read(entry.localOffset, h, sizeof h) || Le32(h) != kLocalSignature)
+        return "an entry whose local header is missing";
+    const std::size_t nameSize = Le16(h + 26);
+    const std::size_t extraSize = Le16(h + 28);
+    const UInt64 start = entry.localOffset + kLocalHeaderSize;
+    if (size - start < nameSize + extraSize)
+        return "an entry whose local header is missing";
+    std::vector<unsigned char> rest(nameSize + extraSize);
+    if (!rest.empty() && !source.Read(start, rest.data(), rest.size()))
+        return "an entry whose local header is missing";
+    if (std::string_view(reinterpret_cast<const char*>(rest.data()), nameSize) != entry.name)
+        return "an entry whose local header names another file";
+    if ((Le16(h + 6) & kSizesFollowData) != 0)
+        return {};
+    ZipEntryInfo local;
+    local.compressedSize = Le32(h + 18);
+    local.uncompressedSize = Le32(h + 22);
+    ReadWideSizes(rest.data() + nameSize, extraSize, &local, false);
+    if (local.uncompressedSize != entry.uncompressedSize || local.compressedSize != entry.compressedSize)
+        return "an entry whose local header declares other sizes";
     return {};
 }
 

@@ -36,6 +36,7 @@ struct ZipEntryInfo {
     // The sizes the directory declares (the wide ones of its ZIP64 field where it has one).
     UInt64 compressedSize = 0;
     UInt64 uncompressedSize = 0;
+    UInt64 localOffset = 0; // where the entry's local header starts
 };
 
 // Limits of the reader: the central directory is read whole into memory.
@@ -66,6 +67,12 @@ std::string ZipEntryRefusal(const ZipEntryInfo& entry);
 // Why the declared sizes of the entries exceed the bounds above, and the index of the entry that
 // exceeds them (for the total: the entry at which the sum passes it); empty when within bounds.
 std::string ZipSizeRefusal(const std::vector<ZipEntryInfo>& entries, std::size_t* at);
+
+// Why the entry's local header does not agree with the central directory: archive tools unpack
+// by the local header, so a name or size there that the directory does not declare would escape
+// every check above. The name must be the same; the sizes too, unless the entry's sizes follow
+// its data (flag bit 3), where the tools take the directory's. Empty when they agree.
+std::string ZipLocalHeaderRefusal(ZipByteSource& source, const ZipEntryInfo& entry);
 
 // Two entries that would be unpacked onto one path: of one name, or of names that differ only in
 // case anywhere along the path ("3ds/Terreng.3ds" and "3DS/Terreng.3ds"), which a file system

@@ -238,6 +238,61 @@ TEST(ZipDirectory, RefusesDeclaredSizesBeyondTheBoundsOfAMapPackage) {
     EXPECT_EQ(entries[1].uncompressedSize, 5 * GiB);
 }
 
+// Archive tools unpack by the local headers: a name or size there that the directory does not
+// declare would pass every check of the directory.
+TEST(ZipDirectory, RefusesLocalHeadersThatDisagreeWithTheDirectory) {
+    constexpr std::int64_t GiB = 1ll << 30;
+    const auto with = [](ZipTest::Entry e, const std::function<void(ZipTest::Entry&)>& change) {
+        change(e);
+        return e;
+    };
+    const ZipTest::Entry model = ZipTest::File("3D-modell/3ds/Terreng.3ds", "model");
+    struct Case {
+        const char* what;
+        ZipTest::Entry entry;
+        const char* refusal; // empty when the headers agree
+    };
+    const Case cases[] = {
+        {"the same name and sizes", model, ""},
+        {"sizes after the data", with(model, [](auto& e) { e.sizesFollowData = true; }), ""},
+        {"sizes in a ZIP64 field of both", with(model, [](auto& e) { e.wideSizes = true; }), ""},
+        {"another name", with(model, [](auto& e) { e.localName = "../../evil"; }),
+         "an entry whose local header names another file"},
+        {"a name of another case", with(model, [](auto& e) { e.localName = "3D-modell/3ds/TERRENG.3ds"; }),
+         "an entry whose local header names another file"},
+        {"a larger unpacked size", with(model, [](auto& e) { e.localUnpacked = 20 * GiB; }),
+         "an entry whose local header declares other sizes"},
+        {"a larger unpacked size in ZIP64",
+         with(model,
+              [](auto& e) {
+                  e.wideSizes = true;
+                  e.localUnpacked = 20 * GiB;
+              }),
+         "an entry whose local header declares other sizes"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = ZipTest::Write({ZipTest::File("3D-modell/Area.json", "{}"), c.entry});
+        ZipMemorySource source(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        std::vector<ZipEntryInfo> entries;
+        std::string failure;
+        ASSERT_TRUE(ReadZipDirectory(source, &entries, &failure)) << c.what << ": " << failure;
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(ZipLocalHeaderRefusal(source, entries[0]), "") << c.what;
+        EXPECT_EQ(ZipLocalHeaderRefusal(source, entries[1]), c.refusal) << c.what;
+    }
+    // A directory entry that points at no local header, or at one cut off by the file's end.
+    const std::string bytes = ZipTest::Write({model});
+    ZipMemorySource source(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::vector<ZipEntryInfo> entries;
+    std::string failure;
+    ASSERT_TRUE(ReadZipDirectory(source, &entries, &failure)) << failure;
+    for (const UInt64 offset : {UInt64{1}, UInt64{bytes.size() - 10}, UInt64{bytes.size()}, ~UInt64{0}}) {
+        ZipEntryInfo moved = entries[0];
+        moved.localOffset = offset;
+        EXPECT_EQ(ZipLocalHeaderRefusal(source, moved), "an entry whose local header is missing") << offset;
+    }
+}
+
 class Unpack : public ::testing::Test {
 protected:
     Unpack() {
@@ -367,6 +422,37 @@ TEST_F(Unpack, ADeflateBombIsRefusedBeforeAnythingIsWritten) {
         "refused whole: it holds an entry that unpacks to 1073741824 bytes from 1042000 bytes, more than "
         "200 times its packed size, \"3D-modell/3ds/Terreng.3ds\"");
     ExpectNothingElse({});
+}
+
+TEST_F(Unpack, ALocalHeaderThatDisagreesWithTheDirectoryIsRefusedBeforeTheToolRuns) {
+    // The directory declares a small terrain, its local header 20 GiB: an archive tool would
+    // unpack by the local header, and nothing declared would bound it.
+    std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds", "Terreng.3ds"});
+    entries[3].localUnpacked = 20ll << 30;
+    const fs::path zip = Zip("Lies.zip", ZipTest::Write(entries));
+    bool ran = false;
+    const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&, const IO::Location&) {
+        ran = true;
+        return ToolRun{};
+    };
+    const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Lies"), runTool);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(outcome.stop, UnpackStop::refused);
+    EXPECT_EQ(outcome.reason.ToUtf8(), "refused whole: it holds an entry whose local header declares other "
+                                       "sizes, \"3D-modell/3ds/Terreng.3ds\"");
+    ExpectNothingElse({});
+    // A local name that leaves the folder, behind a directory name that does not, with the real tool.
+    entries = ZipTest::Package({"Veg.3ds"});
+    entries[2].localName = "../../keep.txt";
+    const UnpackOutcome named =
+        UnpackArchive(Loc(Zip("Named.zip", ZipTest::Write(entries))), Loc(imports), U("Named"));
+    EXPECT_EQ(named.status, -1);
+    EXPECT_EQ(named.reason.ToUtf8(),
+              "refused whole: it holds an entry whose local header names another file, "
+              "\"3D-modell/3ds/Veg.3ds\"");
+    ExpectNothingElse({});
+    EXPECT_EQ(TestSupport::ReadFile((root / "keep.txt").string()), "keep");
 }
 
 // A directory that declares less than the archive holds: the unpacked tree is measured again.

@@ -18,6 +18,11 @@ struct Entry {
     std::int64_t declaredPacked = -1;
     std::int64_t declaredUnpacked = -1;
     bool wideSizes = false;
+    // The local header declares what the directory declares, unless told otherwise here: another
+    // name, another unpacked size, or no sizes at all because they follow the data (flag bit 3).
+    std::string localName = {};
+    std::int64_t localUnpacked = -1;
+    bool sizesFollowData = false;
 };
 
 // A file whose directory entry declares other sizes than its data has.
@@ -71,30 +76,49 @@ inline std::string Write(const std::vector<Entry>& entries, int countInEnd = -1)
         const auto offset = static_cast<std::uint32_t>(out.size());
         const std::uint32_t crc = Crc32(e.data);
         const auto size = static_cast<std::uint32_t>(e.data.size());
+        const auto packed = static_cast<std::uint64_t>(e.declaredPacked >= 0 ? e.declaredPacked : size);
+        const auto unpacked = static_cast<std::uint64_t>(e.declaredUnpacked >= 0 ? e.declaredUnpacked : size);
+        const auto localUnpacked =
+            e.localUnpacked >= 0 ? static_cast<std::uint64_t>(e.localUnpacked) : unpacked;
+        const std::string& localName = e.localName.empty() ? e.name : e.localName;
+        const std::uint16_t flags = e.sizesFollowData ? 0x0808 : 0x0800; // UTF-8 names
         Put32(out, 0x04034b50);
         Put16(out, 20);
-        Put16(out, 0x0800); // UTF-8 names
+        Put16(out, flags);
         Put16(out, 0);
         Put16(out, 0);
         Put16(out, 0x21);
-        Put32(out, crc);
-        Put32(out, size);
-        Put32(out, size);
-        Put16(out, static_cast<std::uint32_t>(e.name.size()));
-        Put16(out, 0);
-        out += e.name;
+        Put32(out, e.sizesFollowData ? 0 : crc);
+        const auto local32 = [&](std::uint64_t v) {
+            return e.sizesFollowData ? 0u : e.wideSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v);
+        };
+        Put32(out, local32(packed));
+        Put32(out, local32(localUnpacked));
+        Put16(out, static_cast<std::uint32_t>(localName.size()));
+        Put16(out, e.wideSizes && !e.sizesFollowData ? 20 : 0);
+        out += localName;
+        if (e.wideSizes && !e.sizesFollowData) {
+            Put16(out, 0x0001);
+            Put16(out, 16);
+            Put64(out, localUnpacked);
+            Put64(out, packed);
+        }
         out += e.data;
+        if (e.sizesFollowData) {
+            Put32(out, 0x08074b50);
+            Put32(out, crc);
+            Put32(out, static_cast<std::uint32_t>(packed));
+            Put32(out, static_cast<std::uint32_t>(localUnpacked));
+        }
 
         Put32(directory, 0x02014b50);
         Put16(directory, e.madeBy);
         Put16(directory, 20);
-        Put16(directory, 0x0800);
+        Put16(directory, flags);
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0x21);
         Put32(directory, crc);
-        const auto packed = static_cast<std::uint64_t>(e.declaredPacked >= 0 ? e.declaredPacked : size);
-        const auto unpacked = static_cast<std::uint64_t>(e.declaredUnpacked >= 0 ? e.declaredUnpacked : size);
         Put32(directory, e.wideSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(packed));
         Put32(directory, e.wideSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(unpacked));
         Put16(directory, static_cast<std::uint32_t>(e.name.size()));
