@@ -1,6 +1,6 @@
 #include "SceneFile.hpp"
 
-#include "elements/FixedNumber.hpp"
+#include "elements/ElementModule.hpp"
 
 #include <charconv>
 #include <cstdio>

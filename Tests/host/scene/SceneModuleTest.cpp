@@ -6,7 +6,6 @@
 #include "InProcessHost.hpp"
 #include "TempHome.hpp"
 #include "elements/ElementModule.hpp"
-#include "elements/PlanPicture.hpp"
 #include "library/LibraryModule.hpp"
 #include "shell/ShellModule.hpp"
 
