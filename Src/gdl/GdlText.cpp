@@ -1,13 +1,68 @@
 #include "gdl/GdlText.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace gdl {
 
 const char* const RuleLine =
     "! ------------------------------------------------------------------------------";
+
+namespace {
+
+constexpr char TwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* two_digits(char* out, unsigned n) {
+    out[0] = TwoDigits[2 * n];
+    out[1] = TwoDigits[2 * n + 1];
+    return out + 2;
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Wide;
+
+// |value| times 10^6 rounded to the nearest integer, ties to even, computed exactly from the
+// value's bits; false where that does not fit in 63 bits (|value| of 2^43 and more).
+bool scaled_millionths(double value, std::uint64_t* scaled) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto field = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (field != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = field - 1075;
+    }
+    // |value| = mantissa * 2^exponent with mantissa < 2^53: the product with 10^6 is below 2^73,
+    // so a shift of 10 or more leaves less than 2^63, and one of 74 or more leaves less than half.
+    if (exponent > -10)
+        return false;
+    const int shift = -exponent;
+    if (shift >= 74) {
+        *scaled = 0;
+        return true;
+    }
+    const Wide product = static_cast<Wide>(mantissa) * 1000000u;
+    auto q = static_cast<std::uint64_t>(product >> shift);
+    const Wide rest = product - (static_cast<Wide>(q) << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0))
+        ++q;
+    *scaled = q;
+    return true;
+}
+#else
+bool scaled_millionths(double, std::uint64_t*) {
+    return false;
+}
+#endif
+
+} // namespace
 
 char* write_fixed6(char* out, double value) {
     // GDL has no text for a value that is not a number or infinite, so a script never holds one:
@@ -16,7 +71,19 @@ char* write_fixed6(char* out, double value) {
         static constexpr char zero[] = "0.000000";
         return std::copy(zero, zero + sizeof zero - 1, out);
     }
-    return std::to_chars(out, out + Fixed6Room, value, std::chars_format::fixed, 6).ptr;
+    // Script values are mostly coordinates and unit normals: those are written from the exactly
+    // rounded count of millionths; the rest goes the general way.
+    std::uint64_t scaled = 0;
+    if (!scaled_millionths(value, &scaled))
+        return std::to_chars(out, out + Fixed6Room, value, std::chars_format::fixed, 6).ptr;
+    if (std::signbit(value))
+        *out++ = '-';
+    out = std::to_chars(out, out + Fixed6Room, scaled / 1000000).ptr;
+    *out++ = '.';
+    const auto fraction = static_cast<unsigned>(scaled % 1000000);
+    out = two_digits(out, fraction / 10000);
+    out = two_digits(out, fraction / 100 % 100);
+    return two_digits(out, fraction % 100);
 }
 
 std::string fixed6(double value) {
