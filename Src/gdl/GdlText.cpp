@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace gdl {
 
@@ -18,10 +19,11 @@ constexpr char TwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* two_digits(char* out, unsigned n) {
-    out[0] = TwoDigits[2 * n];
-    out[1] = TwoDigits[2 * n + 1];
-    return out + 2;
+// Writes the two digits of n < 100 just before `end`.
+char* two_digits_before(char* end, unsigned n) {
+    end[-2] = TwoDigits[2 * n];
+    end[-1] = TwoDigits[2 * n + 1];
+    return end - 2;
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -51,8 +53,8 @@ bool scaled_millionths(double value, std::uint64_t* scaled) {
     auto q = static_cast<std::uint64_t>(product >> shift);
     const Wide rest = product - (static_cast<Wide>(q) << shift);
     const Wide half = static_cast<Wide>(1) << (shift - 1);
-    if (rest > half || (rest == half && (q & 1) != 0))
-        ++q;
+    // Without a branch: the rounding direction of such values is as good as random.
+    q += static_cast<std::uint64_t>((rest > half) | ((rest == half) & ((q & 1) != 0)));
     *scaled = q;
     return true;
 }
@@ -76,14 +78,30 @@ char* write_fixed6(char* out, double value) {
     std::uint64_t scaled = 0;
     if (!scaled_millionths(value, &scaled))
         return std::to_chars(out, out + Fixed6Room, value, std::chars_format::fixed, 6).ptr;
-    if (std::signbit(value))
-        *out++ = '-';
-    out = std::to_chars(out, out + Fixed6Room, scaled / 1000000).ptr;
-    *out++ = '.';
+    // Written backwards from the last decimal (at most 20 bytes), then copied as one block of
+    // CopyBytes; the sign is put and counted without a branch.
+    constexpr std::size_t CopyBytes = 24;
+    char text[2 * CopyBytes];
+    char* const end = text + CopyBytes;
     const auto fraction = static_cast<unsigned>(scaled % 1000000);
-    out = two_digits(out, fraction / 10000);
-    out = two_digits(out, fraction / 100 % 100);
-    return two_digits(out, fraction % 100);
+    char* p = two_digits_before(end, fraction % 100);
+    p = two_digits_before(p, fraction / 100 % 100);
+    p = two_digits_before(p, fraction / 10000);
+    *--p = '.';
+    std::uint64_t whole = scaled / 1000000;
+    while (whole >= 100) {
+        p = two_digits_before(p, static_cast<unsigned>(whole % 100));
+        whole /= 100;
+    }
+    if (whole >= 10)
+        p = two_digits_before(p, static_cast<unsigned>(whole));
+    else
+        *--p = static_cast<char>('0' + whole);
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
+    static_assert(CopyBytes + 1 <= Fixed6Room);
+    std::memcpy(out, p, CopyBytes);
+    return out + (end - p);
 }
 
 std::string fixed6(double value) {
