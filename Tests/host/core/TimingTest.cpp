@@ -21,7 +21,8 @@ void Spin(double seconds) {
 class TimingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = fs::temp_directory_path() / ("timing-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+        path_ = fs::temp_directory_path() /
+                ("timing-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
         ASSERT_TRUE(timing_.Open(path_.string()));
         start_ = std::chrono::steady_clock::now();
     }
