@@ -38,20 +38,26 @@ public:
         Int32 last;
     };
 
-    // Room for `pairs` pairs at most half full.
+    // Room for `pairs` pairs at most three quarters full (a body's faces share most of their
+    // edges, so the table is usually less than a third full).
     explicit EdgeTable(std::size_t pairs) {
         std::size_t capacity = 16;
-        while (capacity < 2 * pairs)
+        int bits = 4;
+        while (3 * capacity < 4 * pairs) {
             capacity *= 2;
+            ++bits;
+        }
         slots_.assign(capacity, Slot{0, -1, -1});
         mask_ = capacity - 1;
+        shift_ = 64 - bits;
     }
     static UInt32 key(Int32 low, Int32 high) {
         return (static_cast<UInt32>(low) << 16) | static_cast<UInt32>(high);
     }
     // The slot of `key`; an empty slot, ready to take it, when the pair has no record yet.
     Slot& find(UInt32 key) {
-        std::size_t i = (key * 0x9E3779B1u) & mask_;
+        // The high bits of the product depend on every bit of the key.
+        auto i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
         while (slots_[i].first != -1 && slots_[i].key != key)
             i = (i + 1) & mask_;
         return slots_[i];
@@ -61,6 +67,7 @@ public:
 private:
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    int shift_ = 60;
 };
 
 // One script line, built in place and handed on whole.
