@@ -3,6 +3,7 @@
 #include "placement/DrawingSteps.hpp"
 #include "placement/UndoableStep.hpp"
 #include "reader3ds/LoadFile3ds.hpp"
+#include "shell/ErrorNames.hpp"
 #include "shell/Report.hpp"
 
 #include <cmath>
@@ -312,9 +313,23 @@ void PlaceDxfDrawing(IO::Location location, UInt16 layer) {
         const SimpleDxf::Reader& drawing = *document;
         if (!ExpansionIsBounded(drawing, location))
             return NoError;
-        // Guarded too: no exception leaves the body into the host. Its result is not examined.
-        RunUndoableStep("Placing TIBROVA elements",
-                        [&drawing, layer] { return PlaceDxfEntities(drawing, layer); });
+        // Guarded too: no exception leaves the body into the host, and the body says what it
+        // could not place. A command that failed around it has placed nothing and said nothing.
+        bool started = false;
+        bool ended = false;
+        const GSErrCode placed = RunUndoableStep("Placing TIBROVA elements", [&] {
+            started = true;
+            const Int32 result = PlaceDxfEntities(drawing, layer);
+            ended = true;
+            return result;
+        });
+        if (placed != NoError && (!started || ended)) {
+            const std::string shown = location.ToDisplayText().ToUtf8();
+            ReportMessage(
+                "Error while placing TIBROVA elements: the command failed with %s; the base map (%s) "
+                "is not placed",
+                ErrorName(placed), shown.c_str());
+        }
         return NoError;
     });
 }

@@ -11,10 +11,12 @@
 #include "GS/Memory.hpp"
 #include "gdl/GdlObjectBuilder.hpp"
 #include "gdl/GdlText.hpp"
+#include "shell/ErrorNames.hpp"
 #include "shell/Report.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -167,7 +169,16 @@ GSErrCode PlaceGeolocation(const import_file_item& first, double east, double no
     // A part that is not found must not be placed by whatever index the record held.
     if (HostApi::SearchLibPart(&found) != NoError)
         found.index = 0;
-    RunUndoableStep("Placing TIBROVA Geocoordinate",
-                    [&found, &first] { return PlaceGeocoordinateObject(found, first); });
+    // A body that failed has said why; a command that failed around it has not.
+    bool started = false;
+    std::optional<GSErrCode> body;
+    const GSErrCode placed = RunUndoableStep("Placing TIBROVA Geocoordinate", [&] {
+        started = true;
+        body = PlaceGeocoordinateObject(found, first);
+        return *body;
+    });
+    if (placed != NoError && (!started || body == NoError))
+        ReportMessage("Error while placing TIBROVA Geocoordinate: the command failed with %s",
+                      ErrorName(placed));
     return NoError;
 }
