@@ -2,12 +2,16 @@
 
 #include "elements/ElementModule.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace HostSim {
 
@@ -78,6 +82,54 @@ private:
     std::size_t n_ = 0;
 };
 
+// The same text as Text, gathered in a string: a block of lines made on a thread of its own.
+class Block {
+public:
+    Block& operator<<(const char* s) {
+        out.append(s);
+        return *this;
+    }
+    Block& operator<<(char c) {
+        out += c;
+        return *this;
+    }
+    Block& operator<<(double v) {
+        AppendFixed(out, v, 4);
+        return *this;
+    }
+    Block& operator<<(long v) {
+        char tmp[24];
+        out.append(tmp, std::to_chars(tmp, tmp + sizeof tmp, v).ptr);
+        return *this;
+    }
+    std::string out;
+};
+
+// Lines 0 to count - 1, each written by line(sink, i). A long list is made in blocks, a few at a
+// time on threads of their own, and written in its order: the same text.
+template <class Line> void Lines(Text& t, std::size_t count, const Line& line) {
+    constexpr std::size_t BlockLines = std::size_t{1} << 15;
+    if (count < 4 * BlockLines) {
+        for (std::size_t i = 0; i < count; ++i)
+            line(t, i);
+        return;
+    }
+    const std::size_t blocks = (count + BlockLines - 1) / BlockLines;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    for (std::size_t first = 0; first < blocks; first += threads) {
+        std::vector<std::future<std::string>> made;
+        for (std::size_t b = first; b < std::min(blocks, first + threads); ++b)
+            made.push_back(std::async(std::launch::async, [&line, b, count] {
+                Block block;
+                for (std::size_t i = b * BlockLines; i < std::min(count, (b + 1) * BlockLines); ++i)
+                    line(block, i);
+                return std::move(block.out);
+            }));
+        for (auto& m : made)
+            t << m.get();
+    }
+}
+
 std::string MaterialName(const SceneMaterial& m, std::size_t i) {
     std::string name = "m" + std::to_string(i) + "_";
     for (char c : m.name)
@@ -141,22 +193,26 @@ bool WriteScene(const Scene& scene, const std::string& dir, std::string* error) 
             s.complete(madeVertices, madeTriangles);
         const auto& vertices = s.complete ? madeVertices : s.vertices;
         const auto& triangles = s.complete ? madeTriangles : s.triangles;
-        for (const SceneVertex& v : vertices)
-            t << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
+        Lines(t, vertices.size(), [&](auto& out, std::size_t i) {
+            const SceneVertex& v = vertices[i];
+            out << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
+        });
         if (textured)
-            for (const SceneVertex& v : vertices)
-                t << "vt " << v.x / m.size_x << ' ' << v.y / m.size_y << '\n';
+            Lines(t, vertices.size(), [&](auto& out, std::size_t i) {
+                const SceneVertex& v = vertices[i];
+                out << "vt " << v.x / m.size_x << ' ' << v.y / m.size_y << '\n';
+            });
         t << "usemtl " << MaterialName(m, static_cast<std::size_t>(s.material)) << "\n";
-        for (const auto& tri : triangles) {
-            t << 'f';
-            for (int k : tri) {
+        Lines(t, triangles.size(), [&](auto& out, std::size_t i) {
+            out << 'f';
+            for (int k : triangles[i]) {
                 const long index = base + k;
-                t << ' ' << index;
+                out << ' ' << index;
                 if (textured)
-                    t << '/' << index;
+                    out << '/' << index;
             }
-            t << '\n';
-        }
+            out << '\n';
+        });
         base += static_cast<long>(vertices.size());
     }
     return true;
