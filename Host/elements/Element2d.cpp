@@ -66,6 +66,27 @@ PlanePoint PointOf(const nlohmann::json& entry, const char* key) {
     return {};
 }
 
+// A polyline's points: packed [x, y] rows, or as a project file holds them (entries that are not
+// two numbers left out).
+constexpr RowLayout PointLayout{2, 0};
+
+std::vector<PlanePoint> PointsOf(const nlohmann::json& entry) {
+    std::vector<PlanePoint> points;
+    const auto it = entry.find("points");
+    if (it == entry.end())
+        return points;
+    if (const auto rows = PackedRows::Of(*it, PointLayout)) {
+        points.reserve(rows->Rows());
+        for (std::size_t r = 0; r < rows->Rows(); ++r)
+            points.push_back({rows->Real(r, 0), rows->Real(r, 1)});
+    } else if (it->is_array()) {
+        for (const auto& p : *it)
+            if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
+                points.push_back({p[0].get<double>(), p[1].get<double>()});
+    }
+    return points;
+}
+
 double NumberOf(const nlohmann::json& entry, const char* key) {
     const auto it = entry.find(key);
     return it != entry.end() && it->is_number() ? it->get<double>() : 0.0;
@@ -125,15 +146,16 @@ bool ReadPolyline(const API::PolylinePart& p, const API::ElementMemo& memo, nloh
         if (ends[k] <= ends[k - 1])
             return Refuse(problem, "part ends do not grow");
     const API_Coord* c = Entries<API_Coord>(memo.coords);
-    nlohmann::json points = nlohmann::json::array();
+    RowPacker points(PointLayout, static_cast<std::size_t>(p.pointCount));
     for (Int32 i = 1; i <= p.pointCount; ++i) {
         if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y))
             return Refuse(problem, "point " + std::to_string(i) + " is not finite");
-        points.push_back(Point(c[i].x, c[i].y));
+        points.Real(c[i].x);
+        points.Real(c[i].y);
     }
     entry["pen"] = p.pen;
     entry["lineType"] = p.lineType;
-    entry["points"] = points;
+    entry["points"] = points.Take();
     entry["partEnds"] = std::vector<Int32>(ends, ends + p.partCount + 1);
     return true;
 }
@@ -256,11 +278,7 @@ void Print2dElement(const nlohmann::json& entry, std::FILE* out) {
     if (kind == "line") {
         line += " " + Coord(PointOf(entry, "begin")) + " to " + Coord(PointOf(entry, "end"));
     } else if (kind == "polyline") {
-        std::vector<PlanePoint> points;
-        if (const auto it = entry.find("points"); it != entry.end() && it->is_array())
-            for (const auto& p : *it)
-                if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-                    points.push_back({p[0].get<double>(), p[1].get<double>()});
+        const std::vector<PlanePoint> points = PointsOf(entry);
         const bool closed =
             points.size() > 2 && points.front().x == points.back().x && points.front().y == points.back().y;
         line += std::string(closed ? " closed, " : " open, ") + std::to_string(points.size()) + " points";
@@ -284,11 +302,7 @@ void Draw2dElement(const nlohmann::json& entry, PlanPicture& plan) {
     if (kind == "line") {
         plan.Polyline({PointOf(entry, "begin"), PointOf(entry, "end")}, colour);
     } else if (kind == "polyline") {
-        std::vector<PlanePoint> points;
-        if (const auto it = entry.find("points"); it != entry.end() && it->is_array())
-            for (const auto& p : *it)
-                if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-                    points.push_back({p[0].get<double>(), p[1].get<double>()});
+        const std::vector<PlanePoint> points = PointsOf(entry);
         plan.Polyline(points, colour);
     } else if (kind == "circle") {
         plan.Circle(PointOf(entry, "centre"), NumberOf(entry, "radius"), colour);
@@ -310,6 +324,11 @@ void Draw2dElement(const nlohmann::json& entry, PlanPicture& plan) {
     } else if (kind == "text") {
         plan.Text(PointOf(entry, "anchor"), entry.value("text", std::string()), colour);
     }
+}
+
+void Pack2dLists(nlohmann::json& entry) {
+    if (entry.is_object() && entry.contains("points"))
+        PackRows(entry.at("points"), PointLayout);
 }
 
 void Show2dCounts(Host& host, std::FILE* out) {

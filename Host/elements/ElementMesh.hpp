@@ -5,6 +5,7 @@
 #include "PolygonTriangulation.hpp"
 
 #include "API/ElementRecords.hpp"
+#include "core/Host.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -37,8 +38,14 @@ void SetMeshDefaults(API::ElementRecord& element);
 // False with the reason when the counts do not agree with the handles.
 bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, MeshData* mesh,
               std::string* problem);
+// The outline ([x, y, z] rows) and the level vertices ([x, y, z, vertex id] rows) are kept packed
+// in the project; MeshFromJson also reads them as a project file holds them.
+inline constexpr RowLayout OutlineLayout{3, 0};
+inline constexpr RowLayout LevelVertexLayout{4, 1U << 3};
 nlohmann::json MeshToJson(const MeshData& mesh);
 MeshData MeshFromJson(const nlohmann::json& j);
+// Packs the lists of a mesh entry read from a project file (what does not fit stays as it is).
+void PackMeshLists(nlohmann::json& entry);
 void PrintMesh(const MeshData& mesh, std::FILE* out);
 // The surface of a mesh in project heights (story level + base level + the mesh's own heights).
 std::unique_ptr<MeshSurface> SurfaceOf(const MeshData& mesh);

@@ -104,7 +104,7 @@ GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRe
         host.Log("host", std::string(kind.name) + " refused: " + problem);
         return refusal;
     }
-    elements.push_back(entry);
+    elements.push_back(std::move(entry));
     host.Log("host", std::string(kind.name) + " " + std::to_string(elements.size()) + " created in \"" +
                          CurrentUndoTitle(host) + "\"");
     return NoError;
@@ -213,8 +213,18 @@ GSErrCode Stories(API::HostToken token, API::StoryInfo* info) {
     return FillStoryInfo(ReadStories(host), info);
 }
 
-void Install(Host&) {
+// The long lists of a loaded project are packed again as the slots keep them.
+void Install(Host& host) {
     Counters() = RunCounters{};
+    if (!host.TheProject().Has("elements"))
+        return;
+    auto& elements = host.TheProject().Area("elements");
+    if (!elements.is_array())
+        return;
+    for (auto& e : elements) {
+        PackMeshLists(e);
+        Pack2dLists(e);
+    }
 }
 
 bool IsIrregularRule(const std::string& v) {
