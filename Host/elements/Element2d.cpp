@@ -14,6 +14,7 @@
 #include <map>
 #include <numbers>
 #include <string_view>
+#include <utility>
 
 namespace HostSim {
 
@@ -44,6 +45,11 @@ bool Finite(const API::PlanCoord& c) {
 
 template <class T> const T* Entries(GSConstHandle h) {
     return reinterpret_cast<const T*>(*h);
+}
+
+// Sets a member of an entry in place (no null made first and then overwritten).
+template <class T> void Put(nlohmann::json& entry, const char* key, T&& value) {
+    entry.get_ref<nlohmann::json::object_t&>().insert_or_assign(key, std::forward<T>(value));
 }
 
 bool Refuse(std::string* problem, const std::string& why) {
@@ -153,10 +159,10 @@ bool ReadPolyline(const API::PolylinePart& p, const API::ElementMemo& memo, nloh
         points.Real(c[i].x);
         points.Real(c[i].y);
     }
-    entry["pen"] = p.pen;
-    entry["lineType"] = p.lineType;
-    entry["points"] = points.Take();
-    entry["partEnds"] = std::vector<Int32>(ends, ends + p.partCount + 1);
+    Put(entry, "pen", p.pen);
+    Put(entry, "lineType", p.lineType);
+    Put(entry, "points", points.Take());
+    Put(entry, "partEnds", std::vector<Int32>(ends, ends + p.partCount + 1));
     return true;
 }
 
@@ -173,13 +179,13 @@ bool ReadText(const API::TextPart& t, const API::ElementMemo& memo, nlohmann::js
         return Refuse(problem, "the text's anchor, height or angle is not usable");
     // Character code 1 is the host's own 8-bit code, UTF-8 here; what is not valid becomes U+FFFD.
     const std::string_view content(bytes, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes));
-    entry["pen"] = t.pen;
-    entry["font"] = t.font;
-    entry["anchor"] = Point(t.anchor);
-    entry["height"] = t.height;
-    entry["angle"] = t.angle;
-    entry["charCode"] = t.contentCharCode;
-    entry["text"] = GS::UniString::FromUtf8(content).ToUtf8();
+    Put(entry, "pen", t.pen);
+    Put(entry, "font", t.font);
+    Put(entry, "anchor", Point(t.anchor));
+    Put(entry, "height", t.height);
+    Put(entry, "angle", t.angle);
+    Put(entry, "charCode", t.contentCharCode);
+    Put(entry, "text", GS::UniString::FromUtf8(content).ToUtf8());
     return true;
 }
 
@@ -224,17 +230,17 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
         *refusal = API::APIERR_BADINDEX;
         return Refuse(problem, "no layer " + std::to_string(layer));
     }
-    entry["kind"] = KindName(element.header.type);
-    entry["colour"] = LayerColour(host, layer);
+    Put(entry, "kind", KindName(element.header.type));
+    Put(entry, "colour", LayerColour(host, layer));
     switch (element.header.type) {
     case API::ElementType::Line: {
         const API::LinePart& l = element.line;
         if (!Finite(l.begin) || !Finite(l.end))
             return Refuse(problem, "a line end is not finite");
-        entry["pen"] = l.pen;
-        entry["lineType"] = l.lineType;
-        entry["begin"] = Point(l.begin);
-        entry["end"] = Point(l.end);
+        Put(entry, "pen", l.pen);
+        Put(entry, "lineType", l.lineType);
+        Put(entry, "begin", Point(l.begin));
+        Put(entry, "end", Point(l.end));
         return true;
     }
     case API::ElementType::Polyline:
@@ -243,10 +249,10 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
         const API::CirclePart& c = element.circle;
         if (!Finite(c.centre) || !std::isfinite(c.radius) || c.radius <= 0.0)
             return Refuse(problem, "the circle's centre or radius is not usable");
-        entry["pen"] = c.pen;
-        entry["lineType"] = c.lineType;
-        entry["centre"] = Point(c.centre);
-        entry["radius"] = c.radius;
+        Put(entry, "pen", c.pen);
+        Put(entry, "lineType", c.lineType);
+        Put(entry, "centre", Point(c.centre));
+        Put(entry, "radius", c.radius);
         return true;
     }
     case API::ElementType::Arc: {
@@ -254,12 +260,12 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
         if (!Finite(a.centre) || !std::isfinite(a.radius) || a.radius <= 0.0 ||
             !std::isfinite(a.beginAngle) || !std::isfinite(a.endAngle))
             return Refuse(problem, "the arc's centre, radius or angles are not usable");
-        entry["pen"] = a.pen;
-        entry["lineType"] = a.lineType;
-        entry["centre"] = Point(a.centre);
-        entry["radius"] = a.radius;
-        entry["beginAngle"] = a.beginAngle;
-        entry["endAngle"] = a.endAngle;
+        Put(entry, "pen", a.pen);
+        Put(entry, "lineType", a.lineType);
+        Put(entry, "centre", Point(a.centre));
+        Put(entry, "radius", a.radius);
+        Put(entry, "beginAngle", a.beginAngle);
+        Put(entry, "endAngle", a.endAngle);
         return true;
     }
     case API::ElementType::Text:

@@ -95,9 +95,15 @@ GSErrCode GetDefaults(API::HostToken token, API::ElementRecord* element, API::El
 GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRecord& element,
                        const API::ElementMemo& memo) {
     auto& elements = Elements(host);
-    nlohmann::json entry = {{"serial", elements.size() + 1},  {"type", static_cast<int>(kind.type)},
-                            {"layer", element.header.layer},  {"story", ReadStories(host).current},
-                            {"undo", CurrentUndoIndex(host)}, {"command", CurrentUndoTitle(host)}};
+    // Members are put in one by one (a braced list would copy each value once more).
+    nlohmann::json entry(nlohmann::json::value_t::object);
+    auto& fields = entry.get_ref<nlohmann::json::object_t&>();
+    fields.emplace("command", CurrentUndoTitle(host));
+    fields.emplace("layer", element.header.layer);
+    fields.emplace("serial", elements.size() + 1);
+    fields.emplace("story", ReadStories(host).current);
+    fields.emplace("type", static_cast<int>(kind.type));
+    fields.emplace("undo", CurrentUndoIndex(host));
     std::string problem;
     GSErrCode refusal = API::APIERR_BADPARS;
     if (kind.read == nullptr || !kind.read(host, element, memo, entry, &problem, &refusal)) {

@@ -55,15 +55,16 @@ HostSim::Project Reloaded(const HostSim::Project& saved) {
 }
 
 TEST(ProjectFile, TextIsTheLibrarysIndentedDumpOfEveryKindOfValue) {
-    json doc = {{"text", "plain"},
-                {"escapes", "quote \" backslash \\ tab \t newline \n bell \x07 del \x7f"},
-                {"utf8", "Mønelinje – høydekurve"},
-                {"key \"quoted\"", true},
-                {"flags", {false, nullptr}},
-                {"integers", {0, -1, 42, std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()}},
-                {"unsigned", std::numeric_limits<std::uint64_t>::max()},
-                {"empty", {{"object", json::object()}, {"array", json::array()}}},
-                {"nested", {{{"a", {1, {2, {3}}}}}}}};
+    json doc = {
+        {"text", "plain"},
+        {"escapes", "quote \" backslash \\ tab \t newline \n bell \x07 del \x7f"},
+        {"utf8", "Mønelinje – høydekurve"},
+        {"key \"quoted\"", true},
+        {"flags", {false, nullptr}},
+        {"integers", {0, -1, 42, std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()}},
+        {"unsigned", std::numeric_limits<std::uint64_t>::max()},
+        {"empty", {{"object", json::object()}, {"array", json::array()}}},
+        {"nested", {{{"a", {1, {2, {3}}}}}}}};
     json& reals = doc["reals"] = json::array();
     for (double v : kAwkward)
         reals.push_back(v);
@@ -134,7 +135,8 @@ TEST(ProjectFile, SavedProjectLoadsBackToTheSameNumbers) {
     ASSERT_TRUE(a && b);
     for (std::size_t r = 0; r < kRows; ++r)
         for (unsigned c = 0; c < 3; ++c)
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(a->Real(r, c)), std::bit_cast<std::uint64_t>(b->Real(r, c)))
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(a->Real(r, c)),
+                      std::bit_cast<std::uint64_t>(b->Real(r, c)))
                 << r << " " << c;
     EXPECT_TRUE(std::signbit(back.Doc().at("geo").at("origin")[0].get<double>()));
     // Saved again, the file is the same text.
@@ -145,15 +147,15 @@ TEST(ProjectFile, SavedProjectLoadsBackToTheSameNumbers) {
 
 TEST(ProjectFile, RowsThatAreNotPlainNumbersOfTheLayoutStayAsTheyAre) {
     const json cases[] = {
-        json::array(),                                  // nothing to pack
-        json::parse("[[1.0, 2.0], [3.0, null]]"),        // a null (an older host's NaN)
-        json::parse("[[1.0, 2.0], [3, 4.0]]"),           // an integer where doubles are
-        json::parse("[[1.0, 2.0], [3.0, 4.0, 5.0]]"),    // a row too long
-        json::parse("[[1.0, 2.0], [3.0]]"),              // a row too short
-        json::parse("[[1.0, 2.0], \"3.0, 4.0\"]"),       // a text for a row
-        json::parse("[[1.0, 2.0], {\"x\": 3.0}]"),       // an object for a row
-        json::parse("{\"x\": [1.0, 2.0]}"),              // not a list
-        json::parse("[[1.0, \"2.0\"]]"),                 // a text for a number
+        json::array(),                                // nothing to pack
+        json::parse("[[1.0, 2.0], [3.0, null]]"),     // a null (an older host's NaN)
+        json::parse("[[1.0, 2.0], [3, 4.0]]"),        // an integer where doubles are
+        json::parse("[[1.0, 2.0], [3.0, 4.0, 5.0]]"), // a row too long
+        json::parse("[[1.0, 2.0], [3.0]]"),           // a row too short
+        json::parse("[[1.0, 2.0], \"3.0, 4.0\"]"),    // a text for a row
+        json::parse("[[1.0, 2.0], {\"x\": 3.0}]"),    // an object for a row
+        json::parse("{\"x\": [1.0, 2.0]}"),           // not a list
+        json::parse("[[1.0, \"2.0\"]]"),              // a text for a number
     };
     for (const json& c : cases) {
         json j = c;

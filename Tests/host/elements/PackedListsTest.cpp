@@ -71,9 +71,13 @@ TEST(PackedLists, ElementsReadTheSameBeforeAndAfterTheProjectIsSavedAndLoaded) {
         ASSERT_TRUE(h.Host().TheProject().Load(path, &error)) << error;
         HostElementsTest::MeshRecord mesh({{0, 0}, {1e-300, 0}, {1e300, 1e300}, {-0.0, 10}, {0, 0}},
                                           {0.1, -0.0, 1e300, 7, 0}, true);
-        ASSERT_EQ(h.Undoable([&] { return HostApi::ElementCreate(&mesh.element, &mesh.memo); }, "Test"), NoError);
-        ASSERT_EQ(h.Undoable([] { return CreatePolyline({{1.0, 2.0}, {-0.0, 1e-300}, {123456789012345.0, 0.1}}); },
-                             "Test"),
+        ASSERT_EQ(h.Undoable([&] { return HostApi::ElementCreate(&mesh.element, &mesh.memo); }, "Test"),
+                  NoError);
+        ASSERT_EQ(h.Undoable(
+                      [] {
+                          return CreatePolyline({{1.0, 2.0}, {-0.0, 1e-300}, {123456789012345.0, 0.1}});
+                      },
+                      "Test"),
                   NoError);
         const auto& elements = h.Host().TheProject().Doc().at("elements");
         ASSERT_EQ(elements.size(), 2u);
@@ -101,7 +105,8 @@ TEST(PackedLists, ElementsReadTheSameBeforeAndAfterTheProjectIsSavedAndLoaded) {
     const auto file = nlohmann::json::parse(TestSupport::ReadFile(path));
     EXPECT_EQ(file.at("elements")[1].at("points"), nlohmann::json::parse("[[1.0, 2.0], [-0.0, 1e-300], "
                                                                          "[123456789012345.0, 0.1]]"));
-    EXPECT_EQ(file.at("elements")[0].at("mesh").at("levelVertices"), nlohmann::json::parse("[[0.1, -0.0, 1e300, 7]]"));
+    EXPECT_EQ(file.at("elements")[0].at("mesh").at("levelVertices"),
+              nlohmann::json::parse("[[0.1, -0.0, 1e300, 7]]"));
     EXPECT_EQ(file, HostSim::Unpacked(made));
     {
         InProcessHost h(Modules());
