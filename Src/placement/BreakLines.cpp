@@ -5,12 +5,13 @@ void ForEachFaceEdgeEnds(const Model3ds& model, const PlacementTransform& placem
     std::size_t first = 0; // the number of the mesh's first vertex
     std::vector<Point3d> placed;
     std::vector<UInt8> usable;
+    const VertexPlacement place(placement);
     for (const Mesh3ds& mesh : model.meshes) {
         const std::size_t count = mesh.vertices.size();
         placed.resize(count);
         usable.resize(count);
         for (std::size_t v = 0; v < count; ++v) {
-            placed[v] = placement.Apply(mesh.vertices[v]);
+            placed[v] = place.Apply(mesh.vertices[v]);
             usable[v] = FinitePoint(placed[v]) ? 1 : 0;
         }
         for (const Face3ds& face : mesh.faces) {

@@ -6,10 +6,6 @@
 #include <ctime>
 #include <random>
 
-Point3d AddVectors(const Point3d& a, const Point3d& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
 Point3d RotateAroundZ(const Point3d& p, double angle) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
@@ -19,10 +15,6 @@ Point3d RotateAroundZ(const Point3d& p, double angle) {
 Point3d PlacementTransform::Apply(const Vertex3ds& v) const {
     const Point3d p{static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
     return AddVectors(RotateAroundZ(p, angle), {x, y, 0.0});
-}
-
-bool NearlyEqual(double a, double b, double tolerance) {
-    return std::abs(a - b) < tolerance;
 }
 
 bool LinesParallel(const Point2d& a, const Point2d& b, const Point2d& c, const Point2d& d) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "GS/Types.hpp"
+#include "reader3ds/Model3ds.hpp"
 
 #include <cmath>
 #include <vector>
@@ -30,8 +31,6 @@ inline bool operator==(const Point3d& a, const Point3d& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-struct Vertex3ds;
-
 // The placement transform of model vertices: rotation about z, then the shift.
 struct PlacementTransform {
     double x = 0.0;
@@ -40,10 +39,30 @@ struct PlacementTransform {
     Point3d Apply(const Vertex3ds& v) const;
 };
 
-Point3d AddVectors(const Point3d& a, const Point3d& b);
+inline Point3d AddVectors(const Point3d& a, const Point3d& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 Point3d RotateAroundZ(const Point3d& p, double angle);
+
+// The placement transform for many vertices: the same arithmetic as PlacementTransform::Apply, with
+// the cosine and sine of the angle taken once.
+class VertexPlacement {
+public:
+    explicit VertexPlacement(const PlacementTransform& placement)
+        : x_(placement.x), y_(placement.y), c_(std::cos(placement.angle)), s_(std::sin(placement.angle)) {}
+    Point3d Apply(const Vertex3ds& v) const {
+        const Point3d p{static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
+        return AddVectors({p.x * c_ - p.y * s_, p.x * s_ + p.y * c_, p.z}, {x_, y_, 0.0});
+    }
+
+private:
+    double x_, y_, c_, s_;
+};
+
 // True when abs(a - b) < tolerance, strictly.
-bool NearlyEqual(double a, double b, double tolerance);
+inline bool NearlyEqual(double a, double b, double tolerance) {
+    return std::abs(a - b) < tolerance;
+}
 // True when the raw cross product of b - a and d - c is below 1e-5 in size.
 bool LinesParallel(const Point2d& a, const Point2d& b, const Point2d& c, const Point2d& d);
 // The intersection of the line p1-p2 with the line p3-p4; the caller rules out parallel lines.

@@ -5,6 +5,9 @@
 #include "API/ElementRecords.hpp"
 #include "GS/Array.hpp"
 #include "IO/Location.hpp"
+#include "reader3ds/ParsedModel3ds.hpp"
+
+#include <memory>
 
 struct import_file_item;
 
@@ -17,6 +20,14 @@ struct MeshGenerationInfo {
     UInt8 valid = 0;
     UInt16 layer = 1;
     double z_offset = 0.0;
+};
+
+// The terrain, water and road models as the import read and parsed them before; each null where the
+// generator reads its file itself.
+struct ParsedTerrainModels {
+    std::unique_ptr<ParsedModel3ds> terrain;
+    std::unique_ptr<ParsedModel3ds> water;
+    std::unique_ptr<ParsedModel3ds> road;
 };
 
 // The terrain generator's input; the locations are empty where the entry has no such item.
@@ -34,4 +45,5 @@ struct MeshGenerationRequest {
     GS::Array<API_Coord> area;
     UInt32 material = 0;
     Int16 layer = 0;
+    ParsedTerrainModels parsed; // taken over by the generator, which then reads none of these files
 };

@@ -101,7 +101,24 @@ bool Unreadable(const import_file_item* item) {
 struct Generation {
     GS::Array<ObjectGenerationInfo> objects;
     GS::Array<MeshGenerationInfo> meshes;
+    // The models of the mesh's items once their parts are made, kept for the terrain generator.
+    ParsedTerrainModels parsed;
 };
+
+// Where the model of an item of this category is kept for the terrain generator; nullptr when the
+// mesh does not use it.
+std::unique_ptr<ParsedModel3ds>* MeshModel(ParsedTerrainModels& parsed, import_category category) {
+    switch (category) {
+    case kCategoryTerrain:
+        return &parsed.terrain;
+    case kCategoryRoads:
+        return &parsed.road;
+    case kCategoryWater:
+        return &parsed.water;
+    default:
+        return nullptr;
+    }
+}
 
 // Step 7: the mesh's items, one library part per 3DS category, the objects to place.
 void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& project, UInt32 material,
@@ -112,6 +129,9 @@ void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& 
         if (item == nullptr)
             continue;
         const char* word = CategoryWord(item->category);
+        std::unique_ptr<ParsedModel3ds>* meshModel = MeshModel(generation.parsed, item->category);
+        if (meshModel != nullptr)
+            *meshModel = nullptr; // a model of an earlier item of the category is no longer the mesh's
         if (item->category == kCategoryTerrain) {
             mesh.terrain_item = item;
             mesh.valid = 1;
@@ -131,13 +151,16 @@ void GenerateParts(import_file_item** items, UInt32 count, const GS::UniString& 
         if (item->model_unreadable != 0)
             continue;
         API::LibPartRecord record = PartRecord(project, word);
-        // The model as the placement box read it, released once its part is made.
-        const std::unique_ptr<ParsedModel3ds> parsed = models != nullptr ? models->Take(item) : nullptr;
+        // The model as the placement box read it, released once its part is made unless the mesh
+        // uses it too.
+        std::unique_ptr<ParsedModel3ds> parsed = models != nullptr ? models->Take(item) : nullptr;
         RunGuarded("Error creating libpart", [&] {
             return gdl_object_builder::instance().create_libpart(
                 item->location, record, ItemBox(*item), item->pen, item->fill_pen, item->background_pen,
                 item->fill_type, item->surface, parsed.get());
         });
+        if (meshModel != nullptr)
+            *meshModel = std::move(parsed);
         if (item->category != kCategoryTerrain)
             generation.objects.Push(ObjectGenerationInfo{record, static_cast<Int16>(item->layer),
                                                          CategoryZOffset(item->category)});
@@ -197,7 +220,8 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
         HostApi::SetLibraryList(libraries);
 
     // 11: the terrain mesh. The outline is judged also without the terrain when it gave the boxes of
-    // the models' parts.
+    // the models' parts. The models kept for it are released by the end of this step at the latest.
+    ParsedTerrainModels parsed = std::move(generation.parsed);
     const MeshGenerationInfo& mesh = generation.meshes[0];
     GS::Array<API_Coord> area;
     ReadAreaPolygon(area, package.area_location);
@@ -225,12 +249,13 @@ GSErrCode PlaceAll(import_file_item** items, UInt32 count, const ImportPackageLo
             const import_file_item& terrain = *mesh.terrain_item;
             result = RunUndoableStep("Placing TIBROVA mesh elements", [&] {
                 return PlaceTerrainMesh(mesh, x, y, angle, terrain.fill_pen, terrain.background_pen,
-                                        static_cast<Int16>(terrain.fill_type), area);
+                                        static_cast<Int16>(terrain.fill_type), area, std::move(parsed));
             });
         }
         if (result != NoError)
             ReportMessage("Error creating mesh: Terrain");
     }
+    parsed = {};
 
     // 12: the 2D drawings.
     for (UInt32 i = 0; i < count; ++i)

@@ -30,20 +30,6 @@ CellGrid::CellGrid(double minX, double minY, double maxX, double maxY, double ce
     cells_.assign(static_cast<std::size_t>(columns_) * rows_, {});
 }
 
-int CellGrid::CellX(double x) const {
-    const double c = std::floor((x - minX_) / size_);
-    if (!(c > 0.0))
-        return 0; // also NaN
-    return c >= columns_ - 1 ? columns_ - 1 : static_cast<int>(c);
-}
-
-int CellGrid::CellY(double y) const {
-    const double c = std::floor((y - minY_) / size_);
-    if (!(c > 0.0))
-        return 0;
-    return c >= rows_ - 1 ? rows_ - 1 : static_cast<int>(c);
-}
-
 void Bounds2d::Add(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;

@@ -16,18 +16,27 @@ public:
     // than `minCell` on a side.
     CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell);
 
-    int CellX(double x) const;
-    int CellY(double y) const;
+    // The cell of a coordinate: the whole part of its distance from the minimum in cells, within the
+    // grid. Below 1 (and NaN) that is the first cell; from 1 on, the whole part is the truncation.
+    int CellX(double x) const { return Cell((x - minX_) / size_, columns_); }
+    int CellY(double y) const { return Cell((y - minY_) / size_, rows_); }
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     std::vector<Int32>& At(int cx, int cy) { return cells_[static_cast<std::size_t>(cy) * columns_ + cx]; }
     const std::vector<Int32>& At(int cx, int cy) const {
         return cells_[static_cast<std::size_t>(cy) * columns_ + cx];
     }
+    double CellSize() const { return size_; }
     double ColumnMin(int cx) const { return minX_ + cx * size_; }
     double ColumnMax(int cx) const { return minX_ + (cx + 1) * size_; }
 
 private:
+    static int Cell(double c, int count) {
+        if (!(c >= 1.0))
+            return 0; // also NaN
+        return c >= count - 1 ? count - 1 : static_cast<int>(c);
+    }
+
     double minX_ = 0.0, minY_ = 0.0, size_ = 1.0;
     int columns_ = 1, rows_ = 1;
     std::vector<std::vector<Int32>> cells_;

@@ -7,7 +7,9 @@
 #include "reader3ds/Parser3ds.hpp"
 #include "shell/Report.hpp"
 
+#include <memory>
 #include <new>
+#include <vector>
 
 TerrainGenerator& TerrainGeneratorInstance() {
     static TerrainGenerator generator;
@@ -20,18 +22,25 @@ bool Usable(const IO::Location& location) {
     return !location.IsEmpty() && location.IsLegalInNativeFileSystem();
 }
 
-// Loads and parses one model; false ends the generation with `result`.
-bool LoadModel(const IO::Location& location, Model3ds& model, GSErrCode* result) {
-    std::vector<UInt8> bytes;
-    const GSErrCode err = load_3ds_file(bytes, location);
-    const GS::CStr name = location.ToDisplayText().ToCStr();
-    if (err != NoError) {
-        ReportMessage("Error: 3DS File (%s) not found!", name.Get());
-        *result = err;
-        return false;
+// The model of one location: the one the import parsed before, its trace given where this parse
+// would have written it, or else loaded and parsed here. False ends the generation with `result`.
+bool LoadModel(const IO::Location& location, std::unique_ptr<ParsedModel3ds>& model, GSErrCode* result) {
+    if (model != nullptr) {
+        StreamTraceSink3ds(stdout).lines(model->trace);
+        model->trace = {};
+    } else {
+        model = std::make_unique<ParsedModel3ds>();
+        std::vector<UInt8> bytes;
+        const GSErrCode err = load_3ds_file(bytes, location);
+        if (err != NoError) {
+            ReportMessage("Error: 3DS File (%s) not found!", location.ToDisplayText().ToCStr().Get());
+            *result = err;
+            return false;
+        }
+        model->parsed = parse_3ds(model->model, bytes);
     }
-    if (!parse_3ds(model, bytes)) {
-        ReportMessage("Error while parsing 3DS File (%s)!", name.Get());
+    if (!model->parsed) {
+        ReportMessage("Error while parsing 3DS File (%s)!", location.ToDisplayText().ToCStr().Get());
         *result = NoError; // reported here; the driver adds no second message
         return false;
     }
@@ -40,10 +49,18 @@ bool LoadModel(const IO::Location& location, Model3ds& model, GSErrCode* result)
 
 // The steps of GenerateTerrain; what they throw is caught there.
 GSErrCode Generate(TerrainGenerator& generator, MeshGenerationRequest request) {
-    const IO::Location terrainLocation =
-        Usable(request.terrain_location) ? request.terrain_location : IO::Location();
+    // A model parsed before stands for its file only where the file itself would be read.
+    ParsedTerrainModels parsed = std::move(request.parsed);
+    const bool useTerrain = Usable(request.terrain_location);
+    const IO::Location terrainLocation = useTerrain ? request.terrain_location : IO::Location();
     const bool useRoad = Usable(request.road_location);
     const bool useWater = Usable(request.water_location);
+    if (!useTerrain)
+        parsed.terrain = nullptr;
+    if (!useRoad)
+        parsed.road = nullptr;
+    if (!useWater)
+        parsed.water = nullptr;
     const std::vector<API_Coord> area(request.area.begin(), request.area.end());
     const PlacementTransform placement{request.placement_x, request.placement_y, request.placement_angle};
     // An area with a point that is no usable number has no outline to speak of either.
@@ -52,17 +69,19 @@ GSErrCode Generate(TerrainGenerator& generator, MeshGenerationRequest request) {
             "Could not open building area file, or area file is corrupted, terrain cannot be generated.");
         return API::APIERR_BADPARS;
     }
-    Model3ds terrain, road, water;
     GSErrCode result = NoError;
-    if (!LoadModel(terrainLocation, terrain, &result))
+    if (!LoadModel(terrainLocation, parsed.terrain, &result))
         return result;
-    if (useRoad && !LoadModel(request.road_location, road, &result))
+    if (useRoad && !LoadModel(request.road_location, parsed.road, &result))
         return result;
-    if (useWater && !LoadModel(request.water_location, water, &result))
+    if (useWater && !LoadModel(request.water_location, parsed.water, &result))
         return result;
 
-    const TerrainModels models{&terrain, useRoad ? &road : nullptr, useWater ? &water : nullptr};
+    const TerrainModels models{&parsed.terrain->model, useRoad ? &parsed.road->model : nullptr,
+                               useWater ? &parsed.water->model : nullptr};
     TerrainShape shape = ShapeTerrain(area, models, placement, SearchForm::Fast);
+    // The models are done with: the mesh is made without them.
+    parsed = {};
     return CreateMeshElement(generator, std::move(shape.boundary), std::move(shape.levelPoints),
                              std::move(shape.breakLines), std::move(request), shape.baseHeight);
 }
@@ -90,7 +109,8 @@ GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest req
 // The request from the driver's entry; the line pen is 61 and the area a copy.
 MeshGenerationRequest MakeMeshGenerationRequest(const MeshGenerationInfo& mesh, double x, double y,
                                                 double angle, UInt16 fillPen, UInt16 backgroundPen,
-                                                Int16 fillType, const GS::Array<API_Coord>& area) {
+                                                Int16 fillType, const GS::Array<API_Coord>& area,
+                                                ParsedTerrainModels parsed) {
     MeshGenerationRequest request;
     if (mesh.terrain_item != nullptr)
         request.terrain_location = mesh.terrain_item->location;
@@ -108,16 +128,18 @@ MeshGenerationRequest MakeMeshGenerationRequest(const MeshGenerationInfo& mesh, 
     request.area = area;
     request.material = mesh.material;
     request.layer = static_cast<Int16>(mesh.layer);
+    request.parsed = std::move(parsed);
     return request;
 }
 
 // The body of the mesh command: the request, the generator and its result.
 GSErrCode PlaceTerrainMesh(const MeshGenerationInfo& mesh, double x, double y, double angle, UInt16 fillPen,
-                           UInt16 backgroundPen, Int16 fillType, const GS::Array<API_Coord>& area) {
+                           UInt16 backgroundPen, Int16 fillType, const GS::Array<API_Coord>& area,
+                           ParsedTerrainModels parsed) {
     try {
-        return GenerateTerrain(
-            TerrainGeneratorInstance(),
-            MakeMeshGenerationRequest(mesh, x, y, angle, fillPen, backgroundPen, fillType, area));
+        return GenerateTerrain(TerrainGeneratorInstance(),
+                               MakeMeshGenerationRequest(mesh, x, y, angle, fillPen, backgroundPen, fillType,
+                                                         area, std::move(parsed)));
     } catch (...) {
         return UnexpectedFailure();
     }

@@ -18,24 +18,28 @@ public:
 
 TerrainGenerator& TerrainGeneratorInstance();
 
-// Loads the models, builds the outline, heights, level points and break lines and creates the mesh;
-// 0 on success and after a model that cannot be parsed (that one is reported here). An area of fewer
-// than 3 points, or with a point that is not finite or lies beyond any map, is refused before
-// anything is read. Nothing it meets is thrown further.
+// Loads the models (or takes those the request carries, parsed before), builds the outline, heights,
+// level points and break lines and creates the mesh; 0 on success and after a model that cannot be
+// parsed (that one is reported here). An area of fewer than 3 points, or with a point that is not
+// finite or lies beyond any map, is refused before anything is read. Nothing it meets is thrown
+// further.
 GSErrCode GenerateTerrain(TerrainGenerator& generator, MeshGenerationRequest request);
 
 // The result of a command body for the exception in flight, which goes no further: out of memory or
 // a general failure. Called only inside a catch block.
 GSErrCode UnexpectedFailure() noexcept;
 
-// The request from the driver's entry; the line pen is 61 and the area a copy.
+// The request from the driver's entry; the line pen is 61 and the area a copy. `parsed`: the entry's
+// models as the import parsed them, handed on to the generator.
 MeshGenerationRequest MakeMeshGenerationRequest(const MeshGenerationInfo& mesh, double x, double y,
                                                 double angle, UInt16 fillPen, UInt16 backgroundPen,
-                                                Int16 fillType, const GS::Array<API_Coord>& area);
+                                                Int16 fillType, const GS::Array<API_Coord>& area,
+                                                ParsedTerrainModels parsed = {});
 
 // The body of the mesh command: the request, the generator and its result.
 GSErrCode PlaceTerrainMesh(const MeshGenerationInfo& mesh, double x, double y, double angle, UInt16 fillPen,
-                           UInt16 backgroundPen, Int16 fillType, const GS::Array<API_Coord>& area);
+                           UInt16 backgroundPen, Int16 fillType, const GS::Array<API_Coord>& area,
+                           ParsedTerrainModels parsed = {});
 
 // Makes the mesh (or its pieces) from outline, level points and break lines relative to the base
 // height; a host error code, 0 on success.

@@ -70,25 +70,6 @@ TerrainShape FinishWork(TerrainWork& w) {
     return s;
 }
 
-void ForEachMeshVertex(const Model3ds& model, const PlacementTransform& placement,
-                       const std::function<void(const Point3d&)>& f) {
-    for (const Mesh3ds& mesh : model.meshes)
-        for (const Vertex3ds& v : mesh.vertices) {
-            const Point3d p = placement.Apply(v);
-            if (FinitePoint(p))
-                f(p);
-        }
-}
-
-void ForEachModelVertex(const TerrainModels& models, const PlacementTransform& placement,
-                        const std::function<void(const Point3d&, bool terrain)>& f) {
-    if (models.terrain != nullptr)
-        ForEachMeshVertex(*models.terrain, placement, [&](const Point3d& v) { f(v, true); });
-    for (const Model3ds* m : {models.road, models.water})
-        if (m != nullptr)
-            ForEachMeshVertex(*m, placement, [&](const Point3d& v) { f(v, false); });
-}
-
 TerrainShape ShapeTerrain(const std::vector<API_Coord>& area, const TerrainModels& models,
                           const PlacementTransform& placement, SearchForm form) {
     return form == SearchForm::Plain ? ShapeTerrainPlain(area, models, placement)

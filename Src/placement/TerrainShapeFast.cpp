@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <queue>
 
 namespace {
 
@@ -263,24 +263,27 @@ private:
 };
 
 // Runs `test(index)` over the candidates near a and b in increasing index, adding the candidates near
-// the ends' new places whenever a test moved them; stops when test answers false.
+// the ends' new places whenever a test moved them; stops when test answers false. `queue` is the
+// storage of the candidates still to test, kept from one call to the next.
 template <class NearFn, class TestFn>
-void InIndexOrder(Point3d& a, Point3d& b, double d, std::vector<UInt32>& stamps, UInt32 stamp, NearFn near,
-                  TestFn test) {
-    std::priority_queue<Int32, std::vector<Int32>, std::greater<>> queue;
+void InIndexOrder(Point3d& a, Point3d& b, double d, std::vector<UInt32>& stamps, UInt32 stamp,
+                  std::vector<Int32>& queue, NearFn near, TestFn test) {
+    queue.clear();
     auto add = [&](const Point3d& p, Int32 after) {
         near(p, d, [&](Int32 i) {
             if (i > after && stamps[static_cast<std::size_t>(i)] != stamp) {
                 stamps[static_cast<std::size_t>(i)] = stamp;
-                queue.push(i);
+                queue.push_back(i);
+                std::push_heap(queue.begin(), queue.end(), std::greater<>());
             }
         });
     };
     add(a, -1);
     add(b, -1);
     while (!queue.empty()) {
-        const Int32 i = queue.top();
-        queue.pop();
+        const Int32 i = queue.front();
+        std::pop_heap(queue.begin(), queue.end(), std::greater<>());
+        queue.pop_back();
         const Point3d oldA = a, oldB = b;
         if (!test(i))
             return;
@@ -295,6 +298,7 @@ struct FastLines {
     LineEnds ends;
     std::vector<UInt32> stamps;
     UInt32 stamp = 0;
+    std::vector<Int32> queue; // of InIndexOrder
     UInt32 NextStamp(std::size_t lines) {
         stamps.resize(lines, 0);
         return ++stamp;
@@ -328,7 +332,7 @@ void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement,
         Point3d a = endA.at, b = endB.at;
         const UInt32 stamp = fast.NextStamp(w.lines.size());
         InIndexOrder(
-            a, b, 0.001, fast.stamps, stamp,
+            a, b, 0.001, fast.stamps, stamp, fast.queue,
             [&](const Point3d& p, double, auto&& f) {
                 // An end that is asked about stands at its own vertex, at the other end's, or where
                 // a join moved it.
@@ -394,7 +398,7 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
             return;
         int counter = 0;
         InIndexOrder(
-            a, b, 1.0, pointStamps, ++pointStamp,
+            a, b, 1.0, pointStamps, ++pointStamp, fast.queue,
             [&](const Point3d& p, double d, auto&& f) { index.NearPoints(p.x, p.y, d, f); },
             [&](Int32 i) {
                 TouchBoundaryPoint(a, b, w.boundary[static_cast<std::size_t>(i)], counter);
@@ -488,7 +492,7 @@ TerrainShape ShapeTerrainFast(const std::vector<API_Coord>& area, const TerrainM
     lineBounds.Add(ModelBounds(models.water, placement, &waterCount));
     if (lineBounds.empty)
         lineBounds.Add(0.0, 0.0);
-    FastLines fast{LineEnds(lineBounds, static_cast<double>(roadCount + waterCount) + 1.0), {}, 0};
+    FastLines fast{LineEnds(lineBounds, static_cast<double>(roadCount + waterCount) + 1.0), {}, 0, {}};
     if (models.road != nullptr)
         AddRoadLinesFast(*models.road, placement, index, w, fast);
     TakeLevelPointsFast(models, placement, index, w, fast);

@@ -25,11 +25,24 @@ TerrainShape FinishWork(TerrainWork& w);
 
 // Every vertex of one model, meshes and vertices in order, under the placement transform; a vertex
 // with a coordinate that is not finite takes no part.
-void ForEachMeshVertex(const Model3ds& model, const PlacementTransform& placement,
-                       const std::function<void(const Point3d&)>& f);
+template <class F> void ForEachMeshVertex(const Model3ds& model, const PlacementTransform& placement, F&& f) {
+    const VertexPlacement place(placement);
+    for (const Mesh3ds& mesh : model.meshes)
+        for (const Vertex3ds& v : mesh.vertices) {
+            const Point3d p = place.Apply(v);
+            if (FinitePoint(p))
+                f(p);
+        }
+}
 // The same for the terrain, then the road, then the water; `terrain` tells which.
-void ForEachModelVertex(const TerrainModels& models, const PlacementTransform& placement,
-                        const std::function<void(const Point3d&, bool terrain)>& f);
+template <class F>
+void ForEachModelVertex(const TerrainModels& models, const PlacementTransform& placement, F&& f) {
+    if (models.terrain != nullptr)
+        ForEachMeshVertex(*models.terrain, placement, [&](const Point3d& v) { f(v, true); });
+    for (const Model3ds* m : {models.road, models.water})
+        if (m != nullptr)
+            ForEachMeshVertex(*m, placement, [&](const Point3d& v) { f(v, false); });
+}
 
 // One step of the height fill of outline point i: boundary point k within the radius of i that
 // does not lie at the base height gives i its height and its distance becomes the radius.

@@ -15,15 +15,16 @@ namespace {
 constexpr UInt64 kLargestPiece = UInt64(64) << 20;
 constexpr USize kEndBlock = 256;
 
-// Room for the whole file at once, so the vector never holds two copies while it grows. Beyond 4 GiB
-// (more than a reader's 32-bit offsets reach) and when that much cannot be had up front, the pieces
-// are appended all the same.
+// Room for the whole file at once and the block that finds its end, so the vector never holds two
+// copies while it grows. Beyond 4 GiB (more than a reader's 32-bit offsets reach) and when that much
+// cannot be had up front, the pieces are appended all the same.
 constexpr UInt64 kLargestReservation = UInt64(1) << 32;
 
 void reserve_for(std::vector<UInt8>& bytes, UInt64 length) {
     try {
-        if (length <= kLargestReservation && length <= bytes.max_size() - bytes.size())
-            bytes.reserve(bytes.size() + static_cast<std::size_t>(length));
+        const UInt64 room = length + kEndBlock;
+        if (length <= kLargestReservation && room <= bytes.max_size() - bytes.size())
+            bytes.reserve(bytes.size() + static_cast<std::size_t>(room));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

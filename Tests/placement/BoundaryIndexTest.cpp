@@ -5,11 +5,14 @@
 
 #include "placement/BoundaryIndex.hpp"
 #include "placement/Geometry.hpp"
+#include "placement/SpatialGrid.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 using PlacementTest::FixedRays;
 
@@ -140,6 +143,43 @@ TEST(IndexedInside, EdgesAimedAtTheRayEnd) {
             const Point2d p{ring[i].x + along * dx / len - aside * dy / len,
                             ring[i].y + along * dy / len + aside * dx / len};
             ASSERT_EQ(index.Inside(p), PointInPolygon(p, ring)) << centre.x << " " << p.x << " " << p.y;
+        }
+    }
+}
+
+// A coordinate's cell is the whole part of its distance from the grid's minimum in cells, held to
+// the grid: the first cell below (and for NaN), the last one beyond. Checked against that rule where
+// the whole part changes, at the border cells and for coordinates that are no numbers.
+TEST(CellGrid, ACoordinatesCellIsTheWholePartOfItsDistanceInCells) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double minX, minY, maxX, maxY, cells, minCell;
+    } grids[] = {
+        {0.0, 0.0, 100.0, 50.0, 200.0, 0.0}, // cells of 5 by 5: 20 by 10
+        {-7.5, 3.0, 12.5, 3.0, 10.0, 0.0},   // a flat one: a single row
+        {0.0, 0.0, 1.0, 1.0, 1.0, 0.0},      // one cell
+        {598000.0, 6643000.0, 599000.0, 6644000.0, 1e6, 0.0},
+    };
+    for (const auto& g : grids) {
+        const CellGrid grid(g.minX, g.minY, g.maxX, g.maxY, g.cells, g.minCell);
+        const double size = grid.CellSize();
+        auto expected = [](double distance, int count) {
+            const double c = std::floor(distance);
+            if (!(c > 0.0))
+                return 0;
+            return c >= count - 1 ? count - 1 : static_cast<int>(c);
+        };
+        std::vector<double> steps = {-inf, -1e300, -2.0, -1.0, -0.5, 0.0, 0.5, inf, 1e300, nan};
+        for (int k = 0; k <= grid.Columns() + 1 && k <= 40; ++k)
+            for (double e : {-1e-9, 0.0, 1e-9})
+                steps.push_back(k + e);
+        for (double s : steps) {
+            const double x = g.minX + s * size, y = g.minY + s * size;
+            EXPECT_EQ(grid.CellX(x), expected((x - g.minX) / size, grid.Columns())) << s;
+            EXPECT_EQ(grid.CellY(y), expected((y - g.minY) / size, grid.Rows())) << s;
+            EXPECT_GE(grid.CellX(x), 0);
+            EXPECT_LT(grid.CellX(x), grid.Columns());
         }
     }
 }

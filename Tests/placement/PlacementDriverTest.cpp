@@ -343,6 +343,50 @@ TEST(PlacementDriver, EachModelIsReadOnceWithTheSameTraceReportsAndParts) {
     EXPECT_TRUE(notFound) << "reading the file again meets the failing open";
 }
 
+// The terrain mesh is made from the terrain, road and water models as the placement box read them:
+// with every later opening of those files failing, the mesh, the trace and the reports are those of
+// an import that reads the files again.
+TEST(PlacementDriver, TheTerrainIsMadeFromTheModelsReadForTheBox) {
+    struct Outcome {
+        std::string trace;
+        std::vector<std::string> reports;
+        nlohmann::json mesh;
+    };
+    auto run = [](bool once) {
+        Import im;
+        // A pond inside the area, so that the water shapes the mesh as well.
+        PlacementTest::Write3dsFile(im.Pkg().Model("Vann.3ds").string(),
+                                    {PlacementTest::Box(60, 60, 10, 70, 70, 10)});
+        if (once)
+            for (const char* file : {"Terreng.3ds", "Veg.3ds", "Vann.3ds"})
+                for (UInt32 nth = 2; nth <= 4; ++nth)
+                    PlatformControl::AddFault(
+                        {"File::Open", file, nth, static_cast<GSErrCode>(0x81010102u), -1});
+        ImportModels models;
+        testing::internal::CaptureStdout();
+        const GSErrCode result =
+            im.Run({kCategoryTerrain, kCategoryRoads, kCategoryWater}, true, once ? &models : nullptr);
+        Outcome out;
+        out.trace = testing::internal::GetCapturedStdout();
+        PlatformControl::ClearFaults();
+        EXPECT_EQ(result, NoError) << once;
+        out.reports = im.Host().Reports();
+        const auto meshes = im.Elements(API::ElementType::Mesh);
+        EXPECT_EQ(meshes.size(), 1u) << once;
+        if (!meshes.empty())
+            out.mesh = meshes[0]["mesh"];
+        EXPECT_TRUE(im.Host().MemoryProblems().empty()) << once;
+        return out;
+    };
+    const Outcome again = run(false);
+    const Outcome once = run(true);
+    EXPECT_TRUE(again.reports.empty()) << again.reports[0];
+    EXPECT_EQ(once.reports, again.reports);
+    EXPECT_EQ(once.trace, again.trace);
+    ASSERT_TRUE(again.mesh.is_object());
+    EXPECT_EQ(once.mesh, again.mesh);
+}
+
 TEST(PlacementDriver, ASecondImportFindsWhatTheFirstMade) {
     Import im;
     ASSERT_EQ(im.Run({kCategoryTerrain, kCategoryHouses}), NoError);
@@ -734,31 +778,36 @@ TEST(PlacementDriver, AModelThatCannotBeParsedIsToldOnce) {
         {"Terreng.3ds", {kCategoryTerrain, kCategoryHouses}, false, {"Oslo_Bygning"}},
         {"Veg.3ds", {kCategoryTerrain, kCategoryRoads}, false, {}},
     };
-    for (const auto& c : cases) {
-        Import im;
-        const fs::path model = im.Pkg().Model(c.model);
-        // Cut in the middle of the first vertex: after the vertex chunk's header and count, 5 bytes.
-        const std::string bytes = ReadAll(model);
-        const std::size_t vertices = bytes.find("\x10\x41");
-        ASSERT_NE(vertices, std::string::npos) << c.model;
-        WriteAll(model, bytes.substr(0, vertices + 6 + 2 + 5));
-        EXPECT_EQ(im.Run(c.categories) != NoError, !c.mesh) << c.model;
-        std::vector<std::string> expected{"Error while parsing 3DS File (" + model.string() + ")!"};
-        if (!c.mesh)
-            expected.push_back("Error creating mesh: Terrain");
-        EXPECT_EQ(im.Host().Reports(), expected) << c.model;
-        EXPECT_EQ(im.Elements(API::ElementType::Mesh).size(), c.mesh ? 1u : 0u) << c.model;
-        std::vector<std::string> placed;
-        for (const auto& [name, object] : Objects(im))
-            if (name != "Tibrova_Geocoordinate")
-                placed.push_back(name);
-        EXPECT_EQ(placed, c.objects) << c.model;
-        const std::string word = c.model == std::string("Bygning.3ds") ? "Bygning" : "Veg";
-        if (c.model != std::string("Terreng.3ds")) {
-            EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / ("Oslo_" + word + ".libpart"))) << c.model;
+    // Each model read again by each step, and read once with the store of the import.
+    for (const bool once : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(once ? "read once" : "read again");
+            Import im;
+            ImportModels models;
+            const fs::path model = im.Pkg().Model(c.model);
+            // Cut in the middle of the first vertex: after the vertex chunk's header and count, 5 bytes.
+            const std::string bytes = ReadAll(model);
+            const std::size_t vertices = bytes.find("\x10\x41");
+            ASSERT_NE(vertices, std::string::npos) << c.model;
+            WriteAll(model, bytes.substr(0, vertices + 6 + 2 + 5));
+            EXPECT_EQ(im.Run(c.categories, true, once ? &models : nullptr) != NoError, !c.mesh) << c.model;
+            std::vector<std::string> expected{"Error while parsing 3DS File (" + model.string() + ")!"};
+            if (!c.mesh)
+                expected.push_back("Error creating mesh: Terrain");
+            EXPECT_EQ(im.Host().Reports(), expected) << c.model;
+            EXPECT_EQ(im.Elements(API::ElementType::Mesh).size(), c.mesh ? 1u : 0u) << c.model;
+            std::vector<std::string> placed;
+            for (const auto& [name, object] : Objects(im))
+                if (name != "Tibrova_Geocoordinate")
+                    placed.push_back(name);
+            EXPECT_EQ(placed, c.objects) << c.model;
+            const std::string word = c.model == std::string("Bygning.3ds") ? "Bygning" : "Veg";
+            if (c.model != std::string("Terreng.3ds")) {
+                EXPECT_FALSE(fs::exists(im.ProjectLibrary() / Lib / ("Oslo_" + word + ".libpart")))
+                    << c.model;
+            }
+            EXPECT_TRUE(im.Host().MemoryProblems().empty()) << c.model;
         }
-        EXPECT_TRUE(im.Host().MemoryProblems().empty()) << c.model;
-    }
 }
 
 // An outline that makes no terrain, or one that crosses itself, is told with the file's path, also

@@ -53,6 +53,9 @@ TEST_P(LoadFileSizes, ReadsTheWholeFileAfterWhatTheVectorHeld) {
     ASSERT_EQ(bytes.size(), content.size() + 1);
     EXPECT_EQ(bytes[0], 0xEE);
     EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.begin() + 1));
+    // Room for the file and the read that finds its end was made once: the vector did not grow
+    // (and copy what it held) on the way.
+    EXPECT_LE(bytes.capacity(), content.size() + 1 + 256);
     EXPECT_TRUE(host_.Reports().empty());
 }
 
