@@ -36,13 +36,14 @@ long RssKb() {
 nlohmann::json Mesh(int n) {
     HostSim::MeshData mesh;
     mesh.serial = 1;
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {n * 1.0, 0.0}, {n * 1.0, n * 1.0}, {0.0, n * 1.0}, {0.0, 0.0}})
+    for (const auto& [x, y] :
+         {std::pair{0.0, 0.0}, {n * 1.0, 0.0}, {n * 1.0, n * 1.0}, {0.0, n * 1.0}, {0.0, 0.0}})
         mesh.outline.push_back({x, y, 0.0});
     Int32 id = 0;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
-            mesh.levelVertices.push_back({c + 0.123, r + 0.456, 12.0 * std::sin(c / 37.0) * std::cos(r / 23.0),
-                                          ++id, 0});
+            mesh.levelVertices.push_back(
+                {c + 0.123, r + 0.456, 12.0 * std::sin(c / 37.0) * std::cos(r / 23.0), ++id, 0});
     mesh.part.levelVertexCount = id;
     return HostSim::MeshToJson(mesh);
 }
@@ -50,8 +51,13 @@ nlohmann::json Mesh(int n) {
 nlohmann::json Element(std::size_t i) {
     const double d = static_cast<double>(i);
     const double x = 1000.0 * std::sin(d * 0.37), y = 1000.0 * std::cos(d * 0.11);
-    nlohmann::json e = {{"serial", i + 2}, {"layer", 10 + i % 9},    {"story", 0},           {"undo", 3},
-                        {"pen", 1},        {"lineType", 1},          {"colour", "#008000"},
+    nlohmann::json e = {{"serial", i + 2},
+                        {"layer", 10 + i % 9},
+                        {"story", 0},
+                        {"undo", 3},
+                        {"pen", 1},
+                        {"lineType", 1},
+                        {"colour", "#008000"},
                         {"command", "Placing TIBROVA elements"}};
     if (i % 4 != 0) {
         e["type"] = 2;
@@ -89,8 +95,8 @@ int main(int argc, char** argv) {
         area.push_back(Element(i));
     const double built = Since(t);
     const long rss1 = RssKb();
-    std::printf("project: %d x %d level vertices, %zu 2D elements: built in %.3f s, %.1f MB in memory\n", grid,
-                grid, elements, built, static_cast<double>(rss1 - rss0) / 1024.0);
+    std::printf("project: %d x %d level vertices, %zu 2D elements: built in %.3f s, %.1f MB in memory\n",
+                grid, grid, elements, built, static_cast<double>(rss1 - rss0) / 1024.0);
 
     std::filesystem::remove(path);
     HostSim::Project saving;

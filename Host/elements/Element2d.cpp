@@ -111,8 +111,9 @@ std::string Fixed(double v) {
 }
 
 // The entry of a table's attribute by its index, nullptr when there is none.
-const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
-    const nlohmann::json& entries = AttributeTables(host.TheProject()).Entries(table);
+const nlohmann::json* EntryIn(const nlohmann::json& entries, Int32 index) {
+    if (!entries.is_array())
+        return nullptr;
     // Tables are kept in index order from 1, so the entry is mostly at its index's place.
     if (index >= 1 && static_cast<std::size_t>(index) <= entries.size()) {
         const nlohmann::json& e = entries[static_cast<std::size_t>(index - 1)];
@@ -125,10 +126,14 @@ const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
     return nullptr;
 }
 
-// The layer's pen colour as "#rrggbb".
-std::string LayerColour(Host& host, Int32 layer) {
+const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
+    return EntryIn(AttributeTables(host.TheProject()).Entries(table), index);
+}
+
+// The layer's pen colour as "#rrggbb", from the pen table.
+std::string LayerColour(const nlohmann::json& pens, Int32 layer) {
     const Int32 pen = layer >= 1 ? (layer - 1) % 255 + 1 : 1;
-    const nlohmann::json* e = EntryOf(host, "pens", pen);
+    const nlohmann::json* e = EntryIn(pens, pen);
     const std::string colour = e != nullptr ? e->value("colour", std::string()) : std::string();
     return colour.size() == 7 && colour[0] == '#' ? colour : "#000000";
 }
@@ -226,12 +231,13 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
                    nlohmann::json& entry, std::string* problem, GSErrCode* refusal) {
     *refusal = API::APIERR_BADPARS;
     const Int32 layer = element.header.layer;
+    // Both tables are read where they stand: the layers' read makes the default tables when missing.
     if (EntryOf(host, "layers", layer) == nullptr) {
         *refusal = API::APIERR_BADINDEX;
         return Refuse(problem, "no layer " + std::to_string(layer));
     }
     Put(entry, "kind", KindName(element.header.type));
-    Put(entry, "colour", LayerColour(host, layer));
+    Put(entry, "colour", LayerColour(Member(Member(host.TheProject().Doc(), "attributes"), "pens"), layer));
     switch (element.header.type) {
     case API::ElementType::Line: {
         const API::LinePart& l = element.line;
