@@ -59,7 +59,7 @@ void SetMeshDefaults(API::ElementRecord& element) {
 }
 
 bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, MeshData* mesh,
-              std::string* problem) {
+              std::string* problem, bool copyLevelVertices) {
     const API::MeshPart& m = element.mesh;
     if (m.coordCount < 3 || m.contourCount < 1 || m.arcCount < 0 || m.levelVertexCount < 0 ||
         m.levelLineCount < 0)
@@ -106,16 +106,28 @@ bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, M
     for (std::size_t j = 1; j <= n; ++j)
         mesh->outline.push_back({c[j].x, c[j].y, z[j]});
     mesh->contourEnds.assign(ends, ends + m.contourCount + 1);
-    if (m.levelVertexCount > 0) {
-        const auto* v = Data<API::MeshLevelVertex>(memo.levelVertices);
-        mesh->levelVertices.assign(v, v + m.levelVertexCount);
+    if (copyLevelVertices) {
+        const auto levels = LevelVerticesOf(element, memo);
+        mesh->levelVertices.assign(levels.begin(), levels.end());
     }
     if (m.levelLineCount > 0)
         mesh->levelLineEnds.assign(lineEnds, lineEnds + m.levelLineCount);
     return true;
 }
 
+std::span<const API::MeshLevelVertex> LevelVerticesOf(const API::ElementRecord& element,
+                                                      const API::ElementMemo& memo) {
+    if (element.mesh.levelVertexCount <= 0)
+        return {};
+    return {Data<API::MeshLevelVertex>(memo.levelVertices),
+            static_cast<std::size_t>(element.mesh.levelVertexCount)};
+}
+
 nlohmann::json MeshToJson(const MeshData& mesh) {
+    return MeshToJson(mesh, mesh.levelVertices);
+}
+
+nlohmann::json MeshToJson(const MeshData& mesh, std::span<const API::MeshLevelVertex> levelVertices) {
     const API::MeshPart& m = mesh.part;
     RowPacker outline(OutlineLayout, mesh.outline.size());
     for (const SurfacePoint& p : mesh.outline) {
@@ -123,8 +135,8 @@ nlohmann::json MeshToJson(const MeshData& mesh) {
         outline.Real(p.y);
         outline.Real(p.z);
     }
-    RowPacker levels(LevelVertexLayout, mesh.levelVertices.size());
-    for (const API::MeshLevelVertex& v : mesh.levelVertices) {
+    RowPacker levels(LevelVertexLayout, levelVertices.size());
+    for (const API::MeshLevelVertex& v : levelVertices) {
         levels.Real(v.x);
         levels.Real(v.y);
         levels.Real(v.z);

@@ -140,7 +140,8 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
     }
     std::string problem;
     MeshData mesh;
-    if (!ReadMesh(*element, *memo, &mesh, &problem)) {
+    // The level vertices stay in the memo until they are packed into the project.
+    if (!ReadMesh(*element, *memo, &mesh, &problem, false)) {
         host.Log("host", "mesh refused: " + problem);
         return API::APIERR_BADPARS;
     }
@@ -159,10 +160,11 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
     const StoryState stories = ReadStories(host);
     mesh.story = stories.current;
     mesh.storyLevel = stories.CurrentLevel();
-    elements.push_back(MeshToJson(mesh));
+    const auto levelVertices = LevelVerticesOf(*element, *memo);
+    elements.push_back(MeshToJson(mesh, levelVertices));
     host.Log("host", "mesh " + std::to_string(mesh.serial) + " created in \"" + mesh.undoTitle + "\" with " +
                          std::to_string(mesh.outline.size()) + " outline points and " +
-                         std::to_string(mesh.levelVertices.size()) + " level vertices");
+                         std::to_string(levelVertices.size()) + " level vertices");
     return NoError;
 }
 
