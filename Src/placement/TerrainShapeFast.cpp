@@ -274,23 +274,25 @@ void InIndexOrder(Point3d& a, Point3d& b, double d, std::vector<UInt32>& stamps,
             if (i > after && stamps[static_cast<std::size_t>(i)] != stamp) {
                 stamps[static_cast<std::size_t>(i)] = stamp;
                 queue.push_back(i);
-                std::push_heap(queue.begin(), queue.end(), std::greater<>());
             }
         });
     };
     add(a, -1);
     add(b, -1);
-    while (!queue.empty()) {
-        const Int32 i = queue.front();
-        std::pop_heap(queue.begin(), queue.end(), std::greater<>());
-        queue.pop_back();
+    // The candidates from `next` on, in increasing order; those a move adds are sorted in among them.
+    std::sort(queue.begin(), queue.end());
+    for (std::size_t next = 0; next < queue.size();) {
+        const Int32 i = queue[next++];
         const Point3d oldA = a, oldB = b;
         if (!test(i))
             return;
+        const std::size_t known = queue.size();
         if (oldA.x != a.x || oldA.y != a.y)
             add(a, i);
         if (oldB.x != b.x || oldB.y != b.y)
             add(b, i);
+        if (queue.size() != known)
+            std::sort(queue.begin() + static_cast<std::ptrdiff_t>(next), queue.end());
     }
 }
 
