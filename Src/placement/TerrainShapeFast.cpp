@@ -32,11 +32,9 @@ Bounds2d PointBounds(const std::vector<Point3d>& points) {
 }
 
 void InsertOutlinePoints(const TerrainModels& models, const PlacementTransform& placement, TerrainWork& w) {
-    std::size_t count = 0;
     Bounds2d bounds = PointBounds(w.boundary);
     if (bounds.empty)
         bounds.Add(0.0, 0.0);
-    ModelBounds(models.terrain, placement, &count);
     GrowingBoundary boundary(w.boundary, bounds, static_cast<double>(w.boundary.size()) + 64.0);
     bool grew = false;
     ForEachModelVertex(models, placement, [&](const Point3d& v, bool terrain) {
@@ -494,7 +492,9 @@ TerrainShape ShapeTerrainFast(const std::vector<API_Coord>& area, const TerrainM
     lineBounds.Add(ModelBounds(models.water, placement, &waterCount));
     if (lineBounds.empty)
         lineBounds.Add(0.0, 0.0);
-    FastLines fast{LineEnds(lineBounds, static_cast<double>(roadCount + waterCount) + 1.0), {}, 0, {}};
+    // Each model vertex is the end of several lines, and the lines run along the roads and the
+    // shores: cells much smaller than one per vertex keep the ends met by each search few.
+    FastLines fast{LineEnds(lineBounds, 16.0 * static_cast<double>(roadCount + waterCount) + 1.0), {}, 0, {}};
     if (models.road != nullptr)
         AddRoadLinesFast(*models.road, placement, index, w, fast);
     TakeLevelPointsFast(models, placement, index, w, fast);
