@@ -69,6 +69,19 @@ SegmentGrid::SegmentGrid(const Bounds2d& bounds, double expectedCount)
     : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, std::max(16.0, 4.0 * expectedCount), 1e-6) {}
 
 void SegmentGrid::Insert(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1) {
+    ForEachCell(a, b, c0, c1, [id](std::vector<Int32>& cell) { cell.push_back(id); });
+}
+
+void SegmentGrid::Remove(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1) {
+    ForEachCell(a, b, c0, c1, [id](std::vector<Int32>& cell) {
+        const auto at = std::find(cell.begin(), cell.end(), id);
+        if (at != cell.end())
+            cell.erase(at);
+    });
+}
+
+template <class F>
+void SegmentGrid::ForEachCell(const Point3d& a, const Point3d& b, double c0, double c1, F&& f) {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
         return;
     // Rounding of the tests against the band.
@@ -98,6 +111,6 @@ void SegmentGrid::Insert(Int32 id, const Point3d& a, const Point3d& b, double c0
         }
         const double w = c0 + c1 * std::max(std::abs(b.x - xa), std::abs(b.x - xb)) + slack;
         for (int cy = grid_.CellY(ya - w), top = grid_.CellY(yb + w); cy <= top; ++cy)
-            grid_.At(cx, cy).push_back(id);
+            f(grid_.At(cx, cy));
     }
 }

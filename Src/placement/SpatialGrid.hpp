@@ -105,11 +105,16 @@ class SegmentGrid {
 public:
     SegmentGrid(const Bounds2d& bounds, double expectedCount);
     void Insert(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1);
+    // Takes the segment out of the cells that Insert gave it, with the same ends and band.
+    void Remove(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1);
     // The candidates of the cell that holds (x, y).
     const std::vector<Int32>& At(double x, double y) const {
         return grid_.At(grid_.CellX(x), grid_.CellY(y));
     }
 
 private:
+    // Calls f(cell) for every cell that the band around the segment touches.
+    template <class F> void ForEachCell(const Point3d& a, const Point3d& b, double c0, double c1, F&& f);
+
     CellGrid grid_;
 };
