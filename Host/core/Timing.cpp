@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
-
 namespace HostSim {
 
 namespace {
@@ -77,32 +73,6 @@ bool Timing::IsMark(const std::string& channel, const std::string& text) {
                StartsWith(text, "project ") || StartsWith(text, "geographic location") ||
                text.find("mesh ") == 0;
     return false;
-}
-
-std::uint64_t Timing::Ticks() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
-#else
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
-#endif
-}
-
-void Timing::Account(std::uint64_t now) {
-    if (!owners_.empty() && owners_.back())
-        host_ += now - since_;
-    since_ = now;
-}
-
-void Timing::Push(bool host) {
-    Account(Ticks());
-    owners_.push_back(host);
-}
-
-void Timing::Pop() {
-    Account(Ticks());
-    if (!owners_.empty())
-        owners_.pop_back();
 }
 
 double Timing::HostSeconds() {

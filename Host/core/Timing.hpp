@@ -16,7 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace HostSim {
 
@@ -34,6 +37,7 @@ public:
     static bool IsMark(const std::string& channel, const std::string& text);
 
     // A slot handler begins and ends; an add-on callback from inside a handler begins and ends.
+    // Each is one tick read and a few instructions, since a handler can be as short as an append.
     void EnterHost() {
         if (file_ != nullptr)
             Push(true);
@@ -58,16 +62,41 @@ private:
     // A tick count that is cheap to read, since a slot handler can be as short as an append:
     // the processor's time stamp counter where there is one (converted to seconds by its rate
     // over the run so far), else the steady clock's nanoseconds.
-    static std::uint64_t Ticks();
-    void Push(bool host);
-    void Pop();
-    void Account(std::uint64_t now);
+    static std::uint64_t Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+        return __rdtsc();
+#else
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+#endif
+    }
+    // The time since the last change goes to the slot handlers when the innermost level is one.
+    void Account(std::uint64_t now) {
+        if ((owners_ & 1) != 0)
+            host_ += now - since_;
+        since_ = now;
+    }
+    void Push(bool host) {
+        Account(Ticks());
+        // Levels deeper than the stack holds are counted and keep the owner of the deepest one.
+        if (depth_++ < MaxDepth)
+            owners_ = (owners_ << 1) | (host ? 1u : 0u);
+    }
+    void Pop() {
+        Account(Ticks());
+        if (depth_ == 0)
+            return;
+        if (depth_-- <= MaxDepth)
+            owners_ >>= 1;
+    }
 
+    static constexpr unsigned MaxDepth = 64;
     std::FILE* file_ = nullptr;
     Clock::time_point start_ = Clock::now();
     std::uint64_t startTicks_ = 0;
     long wholePeakKb_ = -1;
-    std::vector<bool> owners_; // innermost last: true inside a slot handler
+    std::uint64_t owners_ = 0; // one bit per level, innermost lowest: 1 inside a slot handler
+    unsigned depth_ = 0;
     std::uint64_t since_ = 0;
     std::uint64_t host_ = 0; // ticks inside slot handlers
 };

@@ -9,6 +9,45 @@ namespace fs = std::filesystem;
 
 namespace HostSim::Library {
 
+bool SpoolFile::Ready() {
+    if (file_ != nullptr)
+        return true;
+    file_.reset(std::tmpfile());
+    if (file_ == nullptr)
+        return false;
+    // The block is the file's buffer: stdio keeps none of its own.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+    block_.resize(std::size_t{1} << 20);
+    return true;
+}
+
+bool SpoolFile::WriteBlock() {
+    if (failed_ || file_ == nullptr)
+        return false;
+    if (used_ > 0 && std::fwrite(block_.data(), 1, used_, file_.get()) != used_)
+        failed_ = true;
+    written_ += used_;
+    used_ = 0;
+    return !failed_;
+}
+
+bool SpoolFile::AppendPastBlock(const char* text, std::size_t n) {
+    if (!WriteBlock())
+        return false;
+    if (n <= block_.size()) {
+        std::memcpy(block_.data(), text, n);
+        used_ = n;
+        return true;
+    }
+    failed_ = std::fwrite(text, 1, n, file_.get()) != n;
+    written_ += n;
+    return !failed_;
+}
+
+std::FILE* SpoolFile::Flushed() {
+    return WriteBlock() ? file_.get() : nullptr;
+}
+
 Session& S() {
     static Session session;
     return session;
@@ -112,7 +151,7 @@ void UpdateEntry(Host& host, const std::string& file, const StoredPart& part) {
 void SavePart(Host& host) {
     Session& s = S();
     std::FILE* out = std::fopen(s.file.c_str(), "wb");
-    bool written = out != nullptr && WritePartFile(out, s.part, s.spool.get());
+    bool written = out != nullptr && WritePartFile(out, s.part, s.spool.Flushed());
     if (out != nullptr)
         written = std::fclose(out) == 0 && written;
     if (written)
@@ -147,7 +186,7 @@ std::optional<PartOfIndexInfo> PartOfIndex(Host& host, int index) {
 }
 
 bool LoadPart(const std::string& file, StoredPart* part, std::string* error, bool (*keep)(UInt32 type)) {
-    std::unique_ptr<std::FILE, Session::FileCloser> in(std::fopen(file.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
     if (in == nullptr) {
         *error = "cannot read";
         return false;

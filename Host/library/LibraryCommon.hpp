@@ -8,7 +8,9 @@
 
 #include "API/LibraryRecords.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,43 @@
 #include <vector>
 
 namespace HostSim::Library {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The bytes of the sections written line by line: a temporary file with a block of memory in
+// front of it, so that a line is one copy and only a full block is a write to the file. Once a
+// write has failed, every later one fails too.
+class SpoolFile {
+public:
+    // Makes the file when there is none yet; false when it cannot be made.
+    bool Ready();
+    // The bytes appended so far.
+    std::uint64_t Size() const { return written_ + used_; }
+    // Appends n > 0 bytes; false when the file cannot take them.
+    bool Append(const char* text, std::size_t n) {
+        if (n <= block_.size() - used_) {
+            std::memcpy(block_.data() + used_, text, n);
+            used_ += n;
+            return true;
+        }
+        return AppendPastBlock(text, n);
+    }
+    // The file with every byte appended so far in it; nullptr when there is none or a write
+    // failed.
+    std::FILE* Flushed();
+
+private:
+    bool AppendPastBlock(const char* text, std::size_t n);
+    bool WriteBlock();
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::vector<char> block_;
+    std::size_t used_ = 0;
+    std::uint64_t written_ = 0;
+    bool failed_ = false;
+};
 
 // What lasts between the calls of one part: the switch and the part being made.
 struct Session {
@@ -29,10 +68,7 @@ struct Session {
     std::map<std::string, StoredParams> savedParams;
     // The bytes of the sections written line by line, appended as they arrive; the part file is
     // written from it at finishing, so no section is ever held whole in memory.
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> spool;
+    SpoolFile spool;
 };
 
 Session& S();

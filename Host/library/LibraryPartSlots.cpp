@@ -45,7 +45,7 @@ GSErrCode LibPartCreate(API::HostToken token, API::LibPartRecord* part) {
     if (s.making)
         host.Log("library", "part \"" + s.part.name + "\" abandoned unfinished");
     std::map<std::string, StoredParams> saved = std::move(s.savedParams); // kept from part to part
-    s = Session{s.overwrite, true, {}, file, -1, std::move(saved), nullptr};
+    s = Session{s.overwrite, true, {}, file, -1, std::move(saved), {}};
     s.part.name = name;
     s.part.type = part->typeCode;
     s.part.firstFlag = part->firstFlag;
@@ -73,16 +73,9 @@ GSErrCode SectionOpen(const API::SectionHeader* section) {
         return API::APIERR_GENERAL;
     }
     StoredSection opened{section->type, {}, false};
-    if (s.spool == nullptr) {
-        s.spool.reset(std::tmpfile());
-        // Lines are short and many: a large buffer keeps the writes to the file few.
-        if (s.spool != nullptr)
-            std::setvbuf(s.spool.get(), nullptr, _IOFBF, std::size_t{1} << 20);
-    }
-    if (s.spool != nullptr && std::fseek(s.spool.get(), 0, SEEK_END) == 0) {
-        const long end = std::ftell(s.spool.get());
-        opened.spooled = end >= 0;
-        opened.at = end >= 0 ? static_cast<std::uint64_t>(end) : 0;
+    if (s.spool.Ready()) {
+        opened.spooled = true;
+        opened.at = s.spool.Size();
     }
     s.part.sections.push_back(std::move(opened));
     s.open = static_cast<int>(s.part.sections.size()) - 1;
@@ -105,13 +98,7 @@ GSErrCode SectionWrite(Int32 length, const char* text) {
         return NoError;
     }
     const auto n = static_cast<std::size_t>(length);
-#if defined(__GLIBC__)
-    const std::size_t written =
-        n > 0 ? fwrite_unlocked(text, 1, n, s.spool.get()) : 0; // one thread writes it
-#else
-    const std::size_t written = n > 0 ? std::fwrite(text, 1, n, s.spool.get()) : 0;
-#endif
-    if (written != n) {
+    if (n > 0 && !s.spool.Append(text, n)) {
         host.Log("library", "section write: the host's spool file cannot be written");
         return API::APIERR_GENERAL;
     }
@@ -218,7 +205,7 @@ GSErrCode LibPartSave(API::HostToken token, API::LibPartRecord* part) {
         s.open >= 0 ? SectionName(s.part.sections[static_cast<std::size_t>(s.open)].type) : "none";
     s.part.finished = true;
     SavePart(host);
-    s.spool.reset(); // the sections are in the part file now
+    s.spool = SpoolFile(); // the sections are in the part file now
     part->index = s.part.index;
     std::string list;
     for (const auto& sec : s.part.sections)

@@ -3,11 +3,13 @@
 //
 // A terrain mesh gives millions of lines, so the body is built for speed: the edge records of one
 // vertex pair are chained in record order and found through one open-addressing table keyed by the
-// pair, the vertex numbers lie in a flat array, and each line is formatted into one reused buffer.
+// pair (each face's edge keeps the head of its chain for the polygons), the vertex numbers lie in a
+// flat array, and each line is formatted into one reused buffer.
 #include "gdl/Script3dParts.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -36,38 +38,36 @@ public:
         Int32 last;
     };
 
-    // Room for `pairs` pairs at most half full.
+    // Room for `pairs` pairs at most three quarters full (a body's faces share most of their
+    // edges, so the table is usually less than a third full).
     explicit EdgeTable(std::size_t pairs) {
         std::size_t capacity = 16;
-        while (capacity < 2 * pairs)
+        int bits = 4;
+        while (3 * capacity < 4 * pairs) {
             capacity *= 2;
+            ++bits;
+        }
         slots_.assign(capacity, Slot{0, -1, -1});
         mask_ = capacity - 1;
+        shift_ = 64 - bits;
     }
     static UInt32 key(Int32 low, Int32 high) {
         return (static_cast<UInt32>(low) << 16) | static_cast<UInt32>(high);
     }
     // The slot of `key`; an empty slot, ready to take it, when the pair has no record yet.
     Slot& find(UInt32 key) {
-        std::size_t i = (key * 0x9E3779B1u) & mask_;
+        // The high bits of the product depend on every bit of the key.
+        auto i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
         while (slots_[i].first != -1 && slots_[i].key != key)
             i = (i + 1) & mask_;
         return slots_[i];
-    }
-    const Slot* lookup(UInt32 key) const {
-        std::size_t i = (key * 0x9E3779B1u) & mask_;
-        while (slots_[i].first != -1) {
-            if (slots_[i].key == key)
-                return &slots_[i];
-            i = (i + 1) & mask_;
-        }
-        return nullptr;
     }
     const std::vector<Slot>& slots() const { return slots_; }
 
 private:
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    int shift_ = 60;
 };
 
 // One script line, built in place and handed on whole.
@@ -91,20 +91,27 @@ public:
         return *this;
     }
     void write() {
-        write_script_line(text_, static_cast<std::size_t>(end_ - text_));
+        write_script_line_in_place(text_, static_cast<std::size_t>(end_ - text_));
         end_ = text_;
     }
 
 private:
-    // Room for the longest line: a keyword and six numbers of fixed6 at their longest.
-    char text_[16 + 6 * (gdl::Fixed6Room + 1)];
+    // Room for the longest line: a keyword and six numbers of fixed6 at their longest, and the
+    // end of line.
+    char text_[16 + 6 * (gdl::Fixed6Room + 1) + ScriptLineEolRoom];
     char* end_ = text_;
 };
 
 class BodyWriter {
 public:
     BodyWriter(const Mesh3ds& mesh, const PreparedMesh& pm, double smoothing)
-        : mesh_(mesh), pm_(pm), smoothing_(smoothing) {}
+        : mesh_(mesh), pm_(pm), smoothing_(smoothing) {
+        // Inside 0 ... 180 degrees an angle below the smoothing angle is a dot product above its
+        // cosine: a dot product clearly on one side of it decides without the arc cosine.
+        by_cosine_ = smoothing > 0.0 && smoothing < 180.0;
+        if (by_cosine_)
+            smooth_cos_ = std::cos(smoothing * 3.141592653589793 / 180.0);
+    }
 
     void write(Int32 m);
 
@@ -117,16 +124,20 @@ private:
         return normals_angle(pm_.normals[static_cast<std::size_t>(f)],
                              pm_.normals[static_cast<std::size_t>(g)]);
     }
-    Int32 smooth_status(Int32 f, Int32 g) const { return g != -1 && angle(f, g) < smoothing_ ? 2 : 0; }
+    Int32 smooth_status(Int32 f, Int32 g) const;
     void write_vertices();
     void add_edges(EdgeTable& table);
     void repair_pair(Int32 first);
-    Int32 signed_edge(const EdgeTable& table, std::size_t face, int i) const;
+    Int32 signed_edge(std::size_t k, int i) const;
 
     const Mesh3ds& mesh_;
     const PreparedMesh& pm_;
     double smoothing_;
+    bool by_cosine_ = false;
+    double smooth_cos_ = 0.0;
     std::vector<std::size_t> faces_;
+    // Per edge i of the body's face k, at 3 k + i: the first record of its vertex pair.
+    std::vector<Int32> pair_first_;
     std::vector<Int32> numbers_; // per vertex of the mesh, 0: not numbered yet
     std::vector<EdgeRecord> edges_;
     LineBuffer line_;
@@ -134,6 +145,24 @@ private:
     std::vector<Int32> positive_, negative_;
     std::vector<std::pair<Int32, Int32>> pairs_;
 };
+
+Int32 BodyWriter::smooth_status(Int32 f, Int32 g) const {
+    if (g == -1)
+        return 0;
+    if (!by_cosine_)
+        return angle(f, g) < smoothing_ ? 2 : 0;
+    // Far wider than the rounding of the dot product, the cosine and the arc cosine, and the
+    // arc cosine falls at least as fast as its argument rises.
+    constexpr double margin = 1e-9;
+    const Vec3d& n = pm_.normals[static_cast<std::size_t>(f)];
+    const Vec3d& m = pm_.normals[static_cast<std::size_t>(g)];
+    const double dot = n.x * m.x + n.y * m.y + n.z * m.z;
+    if (dot > smooth_cos_ + margin)
+        return 2;
+    if (dot < smooth_cos_ - margin)
+        return 0;
+    return angle(f, g) < smoothing_ ? 2 : 0;
+}
 
 void BodyWriter::write_vertices() {
     const bool textured = !mesh_.tex_coords.empty();
@@ -175,6 +204,8 @@ void BodyWriter::write_vertices() {
 // Each face's edges in turn: an edge pairs with every record of its vertex pair that runs the
 // other way and has no second face yet; an edge that pairs with none makes a new record.
 void BodyWriter::add_edges(EdgeTable& table) {
+    pair_first_.resize(3 * faces_.size());
+    Int32* first = pair_first_.data();
     for (std::size_t face : faces_) {
         const auto f = static_cast<Int32>(face);
         for (int i = 0; i < 3; ++i) {
@@ -194,8 +225,10 @@ void BodyWriter::add_edges(EdgeTable& table) {
                     paired = true;
                 }
             }
-            if (paired)
+            if (paired) {
+                *first++ = slot.first;
                 continue;
+            }
             const auto index = static_cast<Int32>(edges_.size());
             edges_.push_back({low, high, f, d, -1, 0, 0, index + 1, -1});
             if (slot.first == -1) {
@@ -205,6 +238,7 @@ void BodyWriter::add_edges(EdgeTable& table) {
                 edges_[static_cast<std::size_t>(slot.last)].next = index;
             }
             slot.last = index;
+            *first++ = slot.first;
         }
     }
 }
@@ -261,15 +295,14 @@ void BodyWriter::repair_pair(Int32 first) {
 
 // The record of a face's edge i, signed by the edge's direction: of the pair's records that hold
 // the face, the first when the edge runs from the lower vertex, otherwise the last; 0 for none.
-Int32 BodyWriter::signed_edge(const EdgeTable& table, std::size_t face, int i) const {
+Int32 BodyWriter::signed_edge(std::size_t k, int i) const {
+    const std::size_t face = faces_[k];
     const Int32 from = vertex(face, i);
     const Int32 to = vertex(face, (i + 1) % 3);
-    const EdgeTable::Slot* slot = table.lookup(EdgeTable::key(std::min(from, to), std::max(from, to)));
-    if (slot == nullptr)
-        return 0;
     const auto f = static_cast<Int32>(face);
     const EdgeRecord* match = nullptr;
-    for (Int32 r = slot->first; r != -1; r = edges_[static_cast<std::size_t>(r)].next) {
+    for (Int32 r = pair_first_[3 * k + static_cast<std::size_t>(i)]; r != -1;
+         r = edges_[static_cast<std::size_t>(r)].next) {
         const EdgeRecord& e = edges_[static_cast<std::size_t>(r)];
         if (e.face1 != f && e.face2 != f)
             continue;
@@ -325,11 +358,11 @@ void BodyWriter::write(Int32 m) {
         line_.text("PGON 3,")
             .number(k + 1)
             .text(",0,")
-            .number(signed_edge(table, faces_[k], 0))
+            .number(signed_edge(k, 0))
             .text(",")
-            .number(signed_edge(table, faces_[k], 1))
+            .number(signed_edge(k, 1))
             .text(",")
-            .number(signed_edge(table, faces_[k], 2))
+            .number(signed_edge(k, 2))
             .write();
     line_.text("BODY -1").write();
 }

@@ -91,6 +91,10 @@ void write_script_line(const char* text, std::size_t length);
 inline void write_script_line(const std::string& text) {
     write_script_line(text.c_str());
 }
+// The same for a line of `length` bytes in a buffer with room for the end of line after them
+// (ScriptLineEolRoom bytes): the end of line is put there and the line goes to the host uncopied.
+void write_script_line_in_place(char* text, std::size_t length);
+constexpr std::size_t ScriptLineEolRoom = 2;
 
 // Opens a section of the given type with an otherwise zero descriptor.
 GSErrCode open_script_section(UInt32 type);

@@ -27,6 +27,14 @@ void write_script_line(const char* text, std::size_t length) {
     HostApi::WriteSection(static_cast<Int32>(length + eol), buffer);
 }
 
+void write_script_line_in_place(char* text, std::size_t length) {
+    constexpr std::size_t eol = sizeof GS::EOL - 1;
+    static_assert(eol <= ScriptLineEolRoom);
+    length = std::min(length, MaxLineBytes - eol);
+    std::memcpy(text + length, GS::EOL, eol);
+    HostApi::WriteSection(static_cast<Int32>(length + eol), text);
+}
+
 GSErrCode open_script_section(UInt32 type) {
     API::SectionHeader section{};
     section.type = type;

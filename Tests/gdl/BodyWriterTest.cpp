@@ -145,6 +145,12 @@ TEST(BodyWriter, WritesTheBytesOfItsFirstFormOnMadeMeshes) {
         {"crowded, materials", crowded(2, 9, 300, 3, false)},
         {"crowded, textured", crowded(3, 30, 500, 2, true)},
         {"crowded, few vertices", crowded(4, 4, 200, 1, false)},
+        // Folds of exactly 90 degrees (one of the smoothing angles) and a flat one beside them.
+        {"box", one_mesh(mesh({V(0, 0, 0), V(1, 0, 0), V(1, 1, 0), V(0, 1, 0), V(0, 0, 1), V(1, 0, 1),
+                               V(1, 1, 1), V(0, 1, 1), V(2, 0, 1), V(2, 1, 1)},
+                              {F(0, 2, 1), F(0, 3, 2), F(4, 5, 6), F(4, 6, 7), F(0, 1, 5), F(0, 5, 4),
+                               F(1, 2, 6), F(1, 6, 5), F(2, 3, 7), F(2, 7, 6), F(3, 0, 4), F(3, 4, 7),
+                               F(5, 8, 9), F(5, 9, 6)}))},
         {"folded grid", grid(30, false)},
         {"folded grid, textured", grid(17, true)},
     };

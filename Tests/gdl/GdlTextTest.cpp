@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +41,68 @@ TEST(GdlText, SixDecimalsAsTheCLocalePrintsThem) {
     }
     EXPECT_EQ(gdl::fixed6(-0.0), "-0.000000");
     EXPECT_EQ(gdl::fixed6(1e300).size(), 301u + 7u);
+}
+
+std::string printed(double v) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    return text;
+}
+
+// The integer path of the formatter against printf over many values: ties at every magnitude
+// (odd multiples of 2^-7 lie exactly halfway between two millionths), the values next to them,
+// both ends of the fast range, subnormal, huge and random values of every exponent.
+TEST(GdlText, SixDecimalsIdenticalToPrintfOverManyValues) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  5e-7,
+                                  -5e-7,
+                                  4.9999999999999998e-7,
+                                  0.0000005000000000000001,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  999999.9999995,
+                                  0.9999995,
+                                  -0.9999995,
+                                  0.9999994999999999,
+                                  1e12,
+                                  std::ldexp(1.0, 43),
+                                  std::nextafter(std::ldexp(1.0, 43), 0.0),
+                                  -std::ldexp(1.0, 43),
+                                  std::ldexp(1.0, 43) + 0.5,
+                                  std::ldexp(1.0, 53),
+                                  1e300};
+    for (int scale = 0; scale <= 40; scale += 4) {
+        const double whole = std::ldexp(1.0, scale) - 1.0;
+        for (int j = 1; j < 2000; j += 2) {
+            const double tie = whole + j / 128.0;
+            for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    }
+    std::mt19937_64 random(20260101);
+    for (int i = 0; i < 200000; ++i) {
+        // Raw bit patterns reach every exponent; uniform values the usual coordinates and normals.
+        values.push_back(std::bit_cast<double>(random()));
+        values.push_back(std::uniform_real_distribution<double>(-1.0, 1.0)(random));
+        values.push_back(std::uniform_real_distribution<double>(-1e7, 1e7)(random));
+        values.push_back(static_cast<double>(std::uniform_real_distribution<float>(-1e5f, 1e5f)(random)) /
+                         1000.0);
+    }
+    std::size_t wrong = 0;
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        const std::string expected = printed(v);
+        if (gdl::fixed6(v) != expected && ++wrong <= 10)
+            ADD_FAILURE() << std::hexfloat << v << ": " << gdl::fixed6(v) << " instead of " << expected;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(GdlText, IndependentOfTheLocale) {

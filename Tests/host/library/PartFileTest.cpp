@@ -1,10 +1,12 @@
-// The host's part file: written and read back exactly, hand-written script lines, and damaged
-// files that are refused without reading past their end.
+// The host's part file: written and read back exactly, hand-written script lines, damaged
+// files that are refused without reading past their end, and the spool of the lines being written.
+#include "library/LibraryCommon.hpp"
 #include "library/LibraryPartFile.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace {
@@ -236,6 +238,35 @@ TEST(PartFile, SectionNames) {
         ASSERT_TRUE(ParseSectionName(SectionName(t), &back));
         EXPECT_EQ(back, t);
     }
+}
+
+// The spool of the lines of a part: pieces of every size, some filling its block exactly, some
+// larger than it, come back from the file in order, and its size counts them all.
+TEST(PartFile, SpoolKeepsEveryByteInOrder) {
+    Library::SpoolFile spool;
+    EXPECT_EQ(spool.Flushed(), nullptr); // no file before it is made ready
+    ASSERT_TRUE(spool.Ready());
+    std::string expected;
+    std::mt19937 random(7);
+    const std::size_t block = std::size_t{1} << 20;
+    const std::size_t sizes[] = {1, 994, block - 995, block, 3 * block + 17, 2, block - 1};
+    for (std::size_t size : sizes) {
+        for (int k = 0; k < 3; ++k) {
+            std::string piece(size, '\0');
+            for (char& c : piece)
+                c = static_cast<char>(random());
+            ASSERT_TRUE(spool.Append(piece.data(), piece.size()));
+            expected += piece;
+            EXPECT_EQ(spool.Size(), expected.size());
+        }
+    }
+    std::FILE* file = spool.Flushed();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    std::string back(expected.size() + 1, '\0');
+    back.resize(std::fread(back.data(), 1, back.size(), file));
+    EXPECT_EQ(back.size(), expected.size());
+    EXPECT_TRUE(back == expected);
 }
 
 } // namespace

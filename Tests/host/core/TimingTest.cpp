@@ -1,0 +1,72 @@
+// The clock of the time spent inside the host's slot handlers: nested handlers and add-on
+// callbacks, each counted on the side it belongs to. The spins are measured on the steady clock,
+// so the bounds hold however the process is scheduled.
+#include "core/Timing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Spin(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    }
+}
+
+class TimingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = fs::temp_directory_path() /
+                ("timing-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+        ASSERT_TRUE(timing_.Open(path_.string()));
+        start_ = std::chrono::steady_clock::now();
+    }
+    void TearDown() override { fs::remove(path_); }
+    double Elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+    fs::path path_;
+    HostSim::Timing timing_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+TEST_F(TimingTest, HandlersCountAndAddOnCallbacksInsideThemDoNot) {
+    constexpr double step = 0.03;
+    timing_.EnterHost();
+    Spin(step);
+    timing_.EnterAddOn(); // a callback of the add-on from inside the handler
+    Spin(step);
+    timing_.EnterHost(); // which calls the host again
+    Spin(step);
+    timing_.LeaveHost();
+    timing_.LeaveAddOn();
+    timing_.LeaveHost();
+    Spin(step); // the add-on's own time
+    const double host = timing_.HostSeconds();
+    const double total = Elapsed();
+    EXPECT_GE(host, 2 * step * 0.95);
+    EXPECT_LE(host, total - 2 * step * 0.95);
+}
+
+TEST_F(TimingTest, DeepNestingUnwindsToTheAddOn) {
+    for (int i = 0; i < 100; ++i)
+        (i % 2 == 0) ? timing_.EnterHost() : timing_.EnterAddOn();
+    for (int i = 0; i < 100; ++i)
+        (i % 2 == 0) ? timing_.LeaveAddOn() : timing_.LeaveHost();
+    timing_.LeaveHost(); // one more than entered changes nothing
+    const double before = timing_.HostSeconds();
+    Spin(0.03);
+    EXPECT_LE(timing_.HostSeconds() - before, 0.005);
+    timing_.EnterHost();
+    Spin(0.03);
+    timing_.LeaveHost();
+    EXPECT_GE(timing_.HostSeconds() - before, 0.03 * 0.95);
+}
+
+} // namespace
