@@ -27,11 +27,12 @@
 //
 // What other modules use of elements is all reached through this face: the mesh record and its
 // surface (ElementMesh.hpp), the plan picture that every module's drawPlan hook draws into
-// (PlanPicture.hpp) and the project's stories (StoryList.hpp). The rest of the folder is the
-// module's own.
+// (PlanPicture.hpp), the project's stories (StoryList.hpp) and the numbers of the pictures
+// (FixedNumber.hpp). The rest of the folder is the module's own.
 #pragma once
 
 #include "ElementMesh.hpp"
+#include "FixedNumber.hpp"
 #include "PlanPicture.hpp"
 #include "StoryList.hpp"
 #include "core/Host.hpp"

@@ -2,6 +2,7 @@
 
 #include "ElementKinds.hpp"
 #include "ElementMesh.hpp"
+#include "FixedNumber.hpp"
 #include "core/Host.hpp"
 
 #include <algorithm>
@@ -42,6 +43,21 @@ std::string Escaped(const std::string& text) {
         }
     }
     return out;
+}
+
+// Appends what printf writes; for the few lines that are not lists of points.
+template <typename... Args> void Appendf(std::string& out, const char* format, Args... args) {
+    char buf[512];
+    const int n = std::snprintf(buf, sizeof buf, format, args...);
+    if (n < 0)
+        return;
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+        out.append(buf, static_cast<std::size_t>(n));
+        return;
+    }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), format, args...);
+    out.append(big.data(), static_cast<std::size_t>(n));
 }
 
 } // namespace
@@ -86,36 +102,53 @@ bool PlanPicture::Write(const std::string& path, std::string* error) const {
     const double scale = PictureSize / span;
     auto px = [&](double x) { return (x - minX) * scale + 20.0; };
     auto py = [&](double y) { return (maxY - y) * scale + 20.0; };
-    std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\">\n",
-                 (maxX - minX) * scale + 40.0, (maxY - minY) * scale + 40.0);
+    // The text goes out in blocks; the points, most of it, without a printf per number.
+    std::string out;
+    auto spill = [&] {
+        if (out.size() > (1u << 16)) {
+            std::fwrite(out.data(), 1, out.size(), f);
+            out.clear();
+        }
+    };
+    Appendf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\">\n",
+            (maxX - minX) * scale + 40.0, (maxY - minY) * scale + 40.0);
     std::map<std::pair<long, long>, int> labelsAt;
     for (const Shape& s : shapes_) {
         switch (s.kind) {
         case Shape::PolygonShape:
         case Shape::PolylineShape:
-            std::fprintf(f, "<%s fill=\"%s\" stroke=\"%s\" stroke-width=\"1.5\" points=\"",
-                         s.kind == Shape::PolygonShape ? "polygon" : "polyline", s.fill.c_str(),
-                         s.stroke.c_str());
-            for (const PlanePoint& p : s.points)
-                std::fprintf(f, "%.2f,%.2f ", px(p.x), py(p.y));
-            std::fprintf(f, "\"/>\n");
+            out += s.kind == Shape::PolygonShape ? "<polygon fill=\"" : "<polyline fill=\"";
+            out += s.fill.c_str();
+            out += "\" stroke=\"";
+            out += s.stroke.c_str();
+            out += "\" stroke-width=\"1.5\" points=\"";
+            for (const PlanePoint& p : s.points) {
+                AppendFixed(out, px(p.x), 2);
+                out += ',';
+                AppendFixed(out, py(p.y), 2);
+                out += ' ';
+            }
+            out += "\"/>\n";
             break;
         case Shape::CircleShape:
-            std::fprintf(f, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"none\" stroke=\"%s\"/>\n",
-                         px(s.points[0].x), py(s.points[0].y), std::max(2.0, s.radius * scale),
-                         s.stroke.c_str());
+            Appendf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"none\" stroke=\"%s\"/>\n",
+                    px(s.points[0].x), py(s.points[0].y), std::max(2.0, s.radius * scale), s.stroke.c_str());
             break;
         case Shape::TextShape: {
             // Labels of the same place (the parts of one import share their box) go one under another.
             const double x = px(s.points[0].x), y = py(s.points[0].y);
             const int before = labelsAt[{std::lround(x), std::lround(y)}]++;
-            std::fprintf(f, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"%s\">%s</text>\n", x,
-                         y + LabelStep * before, s.fill.c_str(), Escaped(s.text).c_str());
+            Appendf(out, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"%s\">", x,
+                    y + LabelStep * before, s.fill.c_str());
+            out += Escaped(s.text);
+            out += "</text>\n";
             break;
         }
         }
+        spill();
     }
-    std::fprintf(f, "</svg>\n");
+    out += "</svg>\n";
+    std::fwrite(out.data(), 1, out.size(), f);
     const bool ok = std::fclose(f) == 0;
     if (!ok)
         *error = "cannot write " + path;

@@ -1,5 +1,7 @@
 #include "SceneFile.hpp"
 
+#include "elements/ElementModule.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -39,9 +41,7 @@ public:
         return Spill();
     }
     Text& operator<<(double v) {
-        char tmp[32];
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 4);
-        buf_.append(tmp, r.ptr);
+        AppendFixed(buf_, v, 4);
         return Spill();
     }
     Text& operator<<(long v) {
@@ -122,13 +122,19 @@ bool WriteScene(const Scene& scene, const std::string& dir, std::string* error) 
         const SceneMaterial& m = scene.materials[static_cast<std::size_t>(s.material)];
         const bool textured = !m.texture.empty() && m.size_x > 0 && m.size_y > 0;
         t << "o " << s.name << "\n";
-        for (const SceneVertex& v : s.vertices)
+        std::vector<SceneVertex> madeVertices;
+        std::vector<std::array<int, 3>> madeTriangles;
+        if (s.complete)
+            s.complete(madeVertices, madeTriangles);
+        const auto& vertices = s.complete ? madeVertices : s.vertices;
+        const auto& triangles = s.complete ? madeTriangles : s.triangles;
+        for (const SceneVertex& v : vertices)
             t << "v " << v.x << " " << v.y << " " << v.z << "\n";
         if (textured)
-            for (const SceneVertex& v : s.vertices)
+            for (const SceneVertex& v : vertices)
                 t << "vt " << v.x / m.size_x << " " << v.y / m.size_y << "\n";
         t << "usemtl " << MaterialName(m, static_cast<std::size_t>(s.material)) << "\n";
-        for (const auto& tri : s.triangles) {
+        for (const auto& tri : triangles) {
             t << "f";
             for (int k : tri) {
                 const long index = base + k;
@@ -138,7 +144,7 @@ bool WriteScene(const Scene& scene, const std::string& dir, std::string* error) 
             }
             t << "\n";
         }
-        base += static_cast<long>(s.vertices.size());
+        base += static_cast<long>(vertices.size());
     }
     return true;
 }

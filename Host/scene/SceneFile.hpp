@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct SceneSurface {
     int material = 0; // index into Scene::materials
     std::vector<SceneVertex> vertices;
     std::vector<std::array<int, 3>> triangles;
+    // A surface still being made: when set, it gives the vertices and triangles as the surface is
+    // written (in place of the two above), and the surfaces before it are written meanwhile.
+    std::function<void(std::vector<SceneVertex>&, std::vector<std::array<int, 3>>&)> complete = {};
 };
 
 struct Scene {

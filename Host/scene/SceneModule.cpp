@@ -7,10 +7,15 @@
 #include "API/ElementRecords.hpp"
 #include "API/LibraryRecords.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace HostSim {
 
@@ -57,52 +62,188 @@ int AddMaterial(Scene& scene, std::map<std::string, int>& known, const std::stri
     return known[key] = static_cast<int>(scene.materials.size()) - 1;
 }
 
+// The decoded 3D scripts of the library parts that the plan picture and the scene of one command
+// draw: each part's script is decoded once for both, when the scene is wanted on threads of their
+// own ahead of their use. And the surfaces of the meshes, triangulated on threads of their own
+// while the plan picture is drawn, for the scene that follows it. The scene, written after the
+// plan, drops them, and so does the start of a command, so that every command sees its parts and
+// meshes as they are.
+using DecodedScript = std::optional<Script3dContent>; // none: the part or its 3D script cannot be read
+struct DecodedPart {
+    std::string name; // the part's name, empty when it has none
+    std::shared_future<DecodedScript> script;
+};
+struct PendingSurface {
+    MeshData mesh; // what the surface is made of
+    std::future<std::unique_ptr<MeshSurface>> surface;
+};
+struct SceneState {
+    std::map<Int64, DecodedPart> parts;
+    std::vector<std::shared_ptr<std::future<void>>> decoders; // threads that decode parts ahead
+    std::vector<std::shared_ptr<PendingSurface>> surfaces;    // in the order of their meshes
+    void clear() {
+        decoders.clear(); // waits for the threads that still run
+        parts.clear();
+        surfaces.clear();
+    }
+};
+
+SceneState& Decoded(Host& host) {
+    return host.ModuleState<SceneState>("scene");
+}
+
+bool SceneWanted(Host& host) {
+    const auto dir = host.Setting("scene");
+    return dir && !dir->empty();
+}
+
+// Whether two meshes give the same surface: the same outline, level vertices, lines and lift.
+bool SameSurface(const MeshData& a, const MeshData& b) {
+    const auto same = [](double x, double y, double z, double u, double v, double w) {
+        return x == u && y == v && z == w;
+    };
+    if (a.storyLevel + a.part.baseLevel != b.storyLevel + b.part.baseLevel ||
+        a.outline.size() != b.outline.size() || a.levelVertices.size() != b.levelVertices.size() ||
+        a.levelLineEnds != b.levelLineEnds)
+        return false;
+    for (std::size_t i = 0; i < a.outline.size(); ++i)
+        if (!same(a.outline[i].x, a.outline[i].y, a.outline[i].z, b.outline[i].x, b.outline[i].y,
+                  b.outline[i].z))
+            return false;
+    for (std::size_t i = 0; i < a.levelVertices.size(); ++i) {
+        const auto &p = a.levelVertices[i], &q = b.levelVertices[i];
+        if (!same(p.x, p.y, p.z, q.x, q.y, q.z))
+            return false;
+    }
+    return true;
+}
+
+// Starts the triangulation of a mesh for the scene to come.
+void StartSurface(Host& host, MeshData mesh) {
+    auto pending = std::make_shared<PendingSurface>();
+    pending->mesh = std::move(mesh);
+    const MeshData* data = &pending->mesh;
+    pending->surface = std::async(std::launch::async, [data] { return SurfaceOf(*data); });
+    Decoded(host).surfaces.push_back(std::move(pending));
+}
+
+// The surface started for a mesh like this one, if any; the scene takes it.
+std::shared_ptr<PendingSurface> StartedSurface(Host& host, const MeshData& mesh) {
+    auto& surfaces = Decoded(host).surfaces;
+    for (auto it = surfaces.begin(); it != surfaces.end(); ++it)
+        if (SameSurface((*it)->mesh, mesh)) {
+            std::shared_ptr<PendingSurface> pending = *it;
+            surfaces.erase(it);
+            return pending;
+        }
+    return nullptr;
+}
+
+void Fill(const MeshSurface& surface, std::vector<SceneVertex>& vertices,
+          std::vector<std::array<int, 3>>& triangles) {
+    vertices.reserve(surface.Vertices().size());
+    for (const SurfacePoint& p : surface.Vertices())
+        vertices.push_back({p.x, p.y, p.z});
+    triangles = surface.Triangles();
+}
+
 void AddMesh(Host& host, Scene& scene, std::map<std::string, int>& known, const MeshData& mesh) {
     if (mesh.outline.size() < 3)
         return;
-    const auto surface = SurfaceOf(mesh);
     SceneSurface s;
     s.name = "terrain_mesh_" + std::to_string(mesh.serial);
     s.material = AddMaterial(scene, known, "attribute " + std::to_string(mesh.part.material),
                              MaterialOf(host, mesh.part.material));
-    for (const SurfacePoint& p : surface->Vertices())
-        s.vertices.push_back({p.x, p.y, p.z});
-    s.triangles = surface->Triangles();
+    if (std::shared_ptr<PendingSurface> pending = StartedSurface(host, mesh)) {
+        // Still being made: the surfaces before it are written meanwhile.
+        s.complete = [pending](std::vector<SceneVertex>& vertices,
+                               std::vector<std::array<int, 3>>& triangles) {
+            Fill(*pending->surface.get(), vertices, triangles);
+        };
+    } else {
+        Fill(*SurfaceOf(mesh), s.vertices, s.triangles);
+    }
     scene.surfaces.push_back(std::move(s));
 }
 
-// The decoded 3D scripts of the library parts that the plan picture and the scene of one command
-// draw: each part's script is decoded once for both. The scene, written after the plan, drops
-// them, and so does the start of a command, so that every command sees its parts as they are.
-struct DecodedPart {
-    std::string name;                      // the part's name, empty when it has none
-    std::optional<Script3dContent> script; // none: the part or its 3D script cannot be read
-};
-using DecodedParts = std::map<Int64, DecodedPart>;
-
-DecodedParts& Decoded(Host& host) {
-    return host.ModuleState<DecodedParts>("scene");
+DecodedScript DecodeFile(const std::string& file) {
+    StoredPart stored;
+    std::string error;
+    const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
+    if (Library::LoadPart(file, &stored, &error, only3d))
+        if (const StoredSection* script = stored.Find(API::SectionScript3D))
+            return Read3dScript(script->bytes);
+    return std::nullopt;
 }
 
-// The bodies of library part `libIndex` and its name, decoded on first use.
+std::shared_future<DecodedScript> Ready(DecodedScript script) {
+    std::promise<DecodedScript> done;
+    done.set_value(std::move(script));
+    return done.get_future().share();
+}
+
+// The bodies of library part `libIndex` and its name, decoded on first use unless decoded ahead.
 const Script3dContent* PartScript(Host& host, Int64 libIndex, std::string* name) {
-    DecodedParts& decoded = Decoded(host);
+    auto& decoded = Decoded(host).parts;
     auto it = decoded.find(libIndex);
     if (it == decoded.end()) {
         DecodedPart part;
+        DecodedScript script;
         if (const auto entry = Library::PartOfIndex(host, static_cast<int>(libIndex))) {
             part.name = entry->name;
-            StoredPart stored;
-            std::string error;
-            const auto only3d = [](UInt32 type) { return type == API::SectionScript3D; };
-            if (Library::LoadPart(entry->file, &stored, &error, only3d))
-                if (const StoredSection* script = stored.Find(API::SectionScript3D))
-                    part.script = Read3dScript(script->bytes);
+            script = DecodeFile(entry->file);
         }
+        part.script = Ready(std::move(script));
         it = decoded.emplace(libIndex, std::move(part)).first;
     }
     *name = it->second.name;
-    return it->second.script ? &*it->second.script : nullptr;
+    const DecodedScript& script = it->second.script.get();
+    return script ? &*script : nullptr;
+}
+
+// Starts decoding the parts of every placed object that are not decoded yet, in the order of
+// their first objects, on a few threads: the scene draws them all.
+void DecodeAhead(Host& host, const nlohmann::json& elements) {
+    struct Job {
+        std::string file;
+        std::promise<DecodedScript> done;
+    };
+    SceneState& state = Decoded(host);
+    auto jobs = std::make_shared<std::vector<Job>>();
+    for (const auto& entry : elements) {
+        if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) ||
+            !entry.contains("object") || !entry.at("object").is_object())
+            continue;
+        const Int64 libIndex = entry.at("object").value("libIndex", Int64{0});
+        if (state.parts.count(libIndex) != 0)
+            continue;
+        DecodedPart part;
+        if (const auto found = Library::PartOfIndex(host, static_cast<int>(libIndex))) {
+            part.name = found->name;
+            jobs->push_back({found->file, {}});
+            part.script = jobs->back().done.get_future().share();
+        } else {
+            part.script = Ready(std::nullopt);
+        }
+        state.parts.emplace(libIndex, std::move(part));
+    }
+    if (jobs->empty())
+        return;
+    const std::size_t threads =
+        std::min<std::size_t>(jobs->size(), std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    for (std::size_t i = 0; i < threads; ++i)
+        state.decoders.push_back(
+            std::make_shared<std::future<void>>(std::async(std::launch::async, [jobs, next] {
+                for (std::size_t k = (*next)++; k < jobs->size(); k = (*next)++) {
+                    Job& job = (*jobs)[k];
+                    try {
+                        job.done.set_value(DecodeFile(job.file));
+                    } catch (...) {
+                        job.done.set_exception(std::current_exception());
+                    }
+                }
+            })));
 }
 
 // The colour of a body: the material manager's material that "uMat[k]" names, else a grey.
@@ -140,9 +281,11 @@ void DrawPlan(Host& host, PlanPicture& plan) {
     if (!elements.is_array())
         return;
     // The terrain's level lines (roads and shores) over its outline.
+    const bool scene = SceneWanted(host);
     for (const auto& e : elements)
-        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh))
-            for (const auto& line : MeshFromJson(e).LevelLines()) {
+        if (e.value("type", 0) == static_cast<int>(API::ElementType::Mesh)) {
+            MeshData mesh = MeshFromJson(e);
+            for (const auto& line : mesh.LevelLines()) {
                 if (line.size() < 2)
                     continue;
                 std::vector<PlanePoint> points;
@@ -150,6 +293,11 @@ void DrawPlan(Host& host, PlanPicture& plan) {
                     points.push_back({p.x, p.y});
                 plan.Polyline(points, "#7a8fb8");
             }
+            if (scene && mesh.outline.size() >= 3)
+                StartSurface(host, std::move(mesh));
+        }
+    if (scene)
+        DecodeAhead(host, elements);
     std::size_t faces = 0;
     for (const auto& entry : elements) {
         if (entry.value("type", 0) != static_cast<int>(API::ElementType::Object) || !entry.contains("object"))
@@ -253,6 +401,7 @@ Scene SceneOf(Host& host) {
     if (!elements.is_array())
         return scene;
     const StoryState stories = ReadStories(host);
+    DecodeAhead(host, elements);
     for (const auto& e : elements) {
         const int type = e.value("type", 0);
         if (type == static_cast<int>(API::ElementType::Mesh))

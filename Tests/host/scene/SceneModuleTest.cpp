@@ -1,6 +1,8 @@
 // The scene module in the host: objects of one library part placed twice, drawn into the plan and
-// the scene from the part's one decoded script, and a part made again between two pictures.
+// the scene from the part's one decoded script, a part made again between two pictures, and meshes
+// triangulated while the plan is drawn.
 #include "scene/SceneModule.hpp"
+#include "../elements/MeshRecord.hpp"
 #include "InProcessHost.hpp"
 #include "TempHome.hpp"
 #include "elements/ElementModule.hpp"
@@ -120,6 +122,39 @@ TEST(SceneModule, EveryObjectOfAPartIsDrawnFromItsScriptAsTheScriptStandsAtEachP
     EXPECT_NE(scene.find("v 13.0000 0.0000 0.0000"), std::string::npos) << scene;
     EXPECT_NE(scene.find("v 23.0000 0.0000 0.0000"), std::string::npos) << scene;
     EXPECT_EQ(scene.find("v 11.0000 0.0000 0.0000"), std::string::npos) << scene;
+    EXPECT_TRUE(host.MemoryProblems().empty());
+}
+
+// The scene of meshes whose surfaces were started beside the plan picture is the scene of the
+// meshes as they stand when it is written: a mesh made after the plan is in it, and it reads the
+// same as a scene written on its own.
+TEST(SceneModule, MeshesTriangulatedBesideThePlanGiveTheSceneOfTheMeshesAsTheyStand) {
+    const TestSupport::TempDir pictures;
+    const std::string dir = pictures.Path().string();
+    InProcessHost host(
+        {HostSim::ShellModule(), HostSim::ElementModule(), HostSim::LibraryModule(), HostSim::SceneModule()},
+        {"plan.picture=" + dir, "scene=" + dir});
+    const auto place = [&](const std::vector<API_Coord>& ring, API::MeshLevelVertex level) {
+        return host.Undoable([&] {
+            HostElementsTest::MeshRecord mesh(ring, level);
+            return HostApi::ElementCreate(&mesh.element, &mesh.memo);
+        });
+    };
+    ASSERT_EQ(place({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {5, 5, 2.5, 1, 0}), NoError);
+    host.Show(); // the plan starts the surface, the scene takes it
+    const std::string first = Text(pictures.Path() / "scene.obj");
+    ASSERT_TRUE(HostSim::WriteSceneFiles(host.Host())); // the surface made on its own
+    EXPECT_EQ(Text(pictures.Path() / "scene.obj"), first);
+
+    ASSERT_TRUE(HostSim::WritePlanPicture(host.Host()));
+    ASSERT_EQ(place({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}, {25, 5, 4.0, 1, 0}), NoError);
+    ASSERT_TRUE(HostSim::WriteSceneFiles(host.Host()));
+    const std::string both = Text(pictures.Path() / "scene.obj");
+    EXPECT_NE(both.find("o terrain_mesh_1\n"), std::string::npos) << both;
+    EXPECT_NE(both.find("o terrain_mesh_2\n"), std::string::npos) << both;
+    EXPECT_NE(both.find(" 4.0000\n"), std::string::npos) << both; // the later mesh's level vertex
+    ASSERT_TRUE(HostSim::WriteSceneFiles(host.Host()));
+    EXPECT_EQ(Text(pictures.Path() / "scene.obj"), both);
     EXPECT_TRUE(host.MemoryProblems().empty());
 }
 
