@@ -404,12 +404,30 @@ MeshSurface::MeshSurface(const std::vector<SurfacePoint>& outline,
         } while (++c != done);
         v->info().z = count > 0 ? sum / count : 0.0;
     }
-    // Inside: the centroid of the face lies inside the outline ring (even-odd).
+    // Inside: the centroid of the face lies inside the outline ring (even-odd), tested on a few
+    // threads for a large surface; the vertices are then numbered in the order of the faces.
     const EvenOddBands insideOutline(outline);
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        const auto &p0 = f->vertex(0)->point(), &p1 = f->vertex(1)->point(), &p2 = f->vertex(2)->point();
-        const double cx = (p0.x() + p1.x() + p2.x()) / 3.0, cy = (p0.y() + p1.y() + p2.y()) / 3.0;
-        f->info().nesting = insideOutline.Inside(cx, cy) ? 1 : 0;
+    std::vector<Cdt::Face_handle> faces;
+    faces.reserve(cdt.number_of_faces());
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+        faces.push_back(f);
+    const auto mark = [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            const Cdt::Face_handle f = faces[k];
+            const auto &p0 = f->vertex(0)->point(), &p1 = f->vertex(1)->point(), &p2 = f->vertex(2)->point();
+            const double cx = (p0.x() + p1.x() + p2.x()) / 3.0, cy = (p0.y() + p1.y() + p2.y()) / 3.0;
+            f->info().nesting = insideOutline.Inside(cx, cy) ? 1 : 0;
+        }
+    };
+    const std::size_t parts = faces.size() < (std::size_t{1} << 16) ? 1 : 4;
+    std::vector<std::future<void>> marking;
+    for (std::size_t part = 1; part < parts; ++part)
+        marking.push_back(std::async(std::launch::async, mark, faces.size() * part / parts,
+                                     faces.size() * (part + 1) / parts));
+    mark(0, faces.size() / parts);
+    for (auto& m : marking)
+        m.get();
+    for (const Cdt::Face_handle f : faces) {
         if (!f->info().Inside())
             continue;
         std::array<int, 3> tri{};
