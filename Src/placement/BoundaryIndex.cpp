@@ -404,6 +404,7 @@ GrowingBoundary::GrowingBoundary(const std::vector<Point3d>& outline, const Boun
     for (std::size_t i = 0; i < outline.size(); ++i) {
         points_.push_back(outline[i]);
         next_.push_back(i + 1 < outline.size() ? static_cast<Int32>(i + 1) : -1);
+        edgeFrom_.push_back(-1);
         keys_.push_back((i + 1) * KeyStep);
         vertices_.Insert(static_cast<Int32>(i), outline[i].x, outline[i].y);
     }
@@ -414,6 +415,7 @@ GrowingBoundary::GrowingBoundary(const std::vector<Point3d>& outline, const Boun
 void GrowingBoundary::AddEdge(Int32 a, Int32 b) {
     const auto id = static_cast<Int32>(edges_.size());
     edges_.emplace_back(a, b);
+    edgeFrom_[a] = id;
     wedges_.Insert(id, points_[a], points_[b], WedgeC0, WedgeC1);
 }
 
@@ -448,9 +450,13 @@ bool GrowingBoundary::PointNear(const Point3d& p, double d) const {
 
 void GrowingBoundary::InsertAfter(Int32 after, const Point3d& p) {
     const Int32 b = next_[after];
+    // The edge that the point splits is no candidate any more: it leaves the cells it was in.
+    if (const Int32 split = edgeFrom_[after]; split >= 0)
+        wedges_.Remove(split, points_[after], points_[b], WedgeC0, WedgeC1);
     const auto node = static_cast<Int32>(points_.size());
     points_.push_back(p);
     next_.push_back(b);
+    edgeFrom_.push_back(-1);
     next_[after] = node;
     keys_.push_back(0);
     if (keys_[b] - keys_[after] < 2)

@@ -108,6 +108,7 @@ private:
     std::vector<Int32> next_;
     std::vector<UInt64> keys_;
     std::vector<std::pair<Int32, Int32>> edges_;
+    std::vector<Int32> edgeFrom_; // per point: the edge that starts at it, -1: none
     PointGrid vertices_;
     SegmentGrid wedges_;
 };

@@ -10,13 +10,12 @@ constexpr double MaxCells = 4.0e6;
 
 } // namespace
 
-CellGrid::CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell) {
+GridFrame::GridFrame(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell) {
     const double w = std::max(maxX - minX, 1e-9);
     const double h = std::max(maxY - minY, 1e-9);
     if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(w) || !std::isfinite(h) ||
         !std::isfinite(w * h)) {
         // An extent beyond a double has no cells to speak of: one cell holds everything.
-        cells_.assign(1, {});
         return;
     }
     const double wanted = std::clamp(cellsWanted, 1.0, MaxCells);
@@ -27,7 +26,6 @@ CellGrid::CellGrid(double minX, double minY, double maxX, double maxY, double ce
     minY_ = minY;
     columns_ = static_cast<int>(std::clamp(std::ceil(w / size_), 1.0, MaxCells));
     rows_ = static_cast<int>(std::clamp(std::ceil(h / size_), 1.0, MaxCells / columns_));
-    cells_.assign(static_cast<std::size_t>(columns_) * rows_, {});
 }
 
 void Bounds2d::Add(double x, double y) {
@@ -53,16 +51,37 @@ void Bounds2d::Add(const Bounds2d& other) {
 }
 
 PointGrid::PointGrid(const Bounds2d& bounds, double expectedCount, double minCell)
-    : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, expectedCount, minCell) {}
+    : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, expectedCount, minCell),
+      first_(grid_.CellCount(), -1), last_(grid_.CellCount(), -1) {}
 
 void PointGrid::Insert(Int32 id, double x, double y) {
-    grid_.At(grid_.CellX(x), grid_.CellY(y)).push_back(id);
+    const std::size_t cell = grid_.Index(grid_.CellX(x), grid_.CellY(y));
+    const auto e = static_cast<Int32>(entries_.size());
+    entries_.push_back({id, -1});
+    if (last_[cell] == -1)
+        first_[cell] = e;
+    else
+        entries_[static_cast<std::size_t>(last_[cell])].next = e;
+    last_[cell] = e;
 }
 
 SegmentGrid::SegmentGrid(const Bounds2d& bounds, double expectedCount)
-    : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, std::max(16.0, 4.0 * expectedCount), 1e-6) {}
+    : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, std::max(16384.0, 4.0 * expectedCount), 1e-6) {}
 
 void SegmentGrid::Insert(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1) {
+    ForEachCell(a, b, c0, c1, [id](std::vector<Int32>& cell) { cell.push_back(id); });
+}
+
+void SegmentGrid::Remove(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1) {
+    ForEachCell(a, b, c0, c1, [id](std::vector<Int32>& cell) {
+        const auto at = std::find(cell.begin(), cell.end(), id);
+        if (at != cell.end())
+            cell.erase(at);
+    });
+}
+
+template <class F>
+void SegmentGrid::ForEachCell(const Point3d& a, const Point3d& b, double c0, double c1, F&& f) {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
         return;
     // Rounding of the tests against the band.
@@ -92,6 +111,6 @@ void SegmentGrid::Insert(Int32 id, const Point3d& a, const Point3d& b, double c0
         }
         const double w = c0 + c1 * std::max(std::abs(b.x - xa), std::abs(b.x - xb)) + slack;
         for (int cy = grid_.CellY(ya - w), top = grid_.CellY(yb + w); cy <= top; ++cy)
-            grid_.At(cx, cy).push_back(id);
+            f(grid_.At(cx, cy));
     }
 }

@@ -8,13 +8,14 @@
 #include <cmath>
 #include <vector>
 
-// Cells over a rectangle; coordinates outside it fall into the border cells.
-class CellGrid {
+// The cells over a rectangle: their size and count, and the cell of a coordinate; coordinates outside
+// the rectangle fall into the border cells.
+class GridFrame {
 public:
-    CellGrid() = default;
+    GridFrame() = default;
     // About `cellsWanted` cells over the rectangle (at least 1, at most 4 million), never smaller
     // than `minCell` on a side.
-    CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell);
+    GridFrame(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell);
 
     // The cell of a coordinate: the whole part of its distance from the minimum in cells, within the
     // grid. Below 1 (and NaN) that is the first cell; from 1 on, the whole part is the truncation.
@@ -22,10 +23,8 @@ public:
     int CellY(double y) const { return Cell((y - minY_) / size_, rows_); }
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
-    std::vector<Int32>& At(int cx, int cy) { return cells_[static_cast<std::size_t>(cy) * columns_ + cx]; }
-    const std::vector<Int32>& At(int cx, int cy) const {
-        return cells_[static_cast<std::size_t>(cy) * columns_ + cx];
-    }
+    std::size_t CellCount() const { return static_cast<std::size_t>(columns_) * rows_; }
+    std::size_t Index(int cx, int cy) const { return static_cast<std::size_t>(cy) * columns_ + cx; }
     double CellSize() const { return size_; }
     double ColumnMin(int cx) const { return minX_ + cx * size_; }
     double ColumnMax(int cx) const { return minX_ + (cx + 1) * size_; }
@@ -39,6 +38,19 @@ private:
 
     double minX_ = 0.0, minY_ = 0.0, size_ = 1.0;
     int columns_ = 1, rows_ = 1;
+};
+
+// Cells over a rectangle, each with its list of ids.
+class CellGrid : public GridFrame {
+public:
+    CellGrid() = default;
+    CellGrid(double minX, double minY, double maxX, double maxY, double cellsWanted, double minCell)
+        : GridFrame(minX, minY, maxX, maxY, cellsWanted, minCell), cells_(CellCount()) {}
+
+    std::vector<Int32>& At(int cx, int cy) { return cells_[Index(cx, cy)]; }
+    const std::vector<Int32>& At(int cx, int cy) const { return cells_[Index(cx, cy)]; }
+
+private:
     std::vector<std::vector<Int32>> cells_;
 };
 
@@ -64,18 +76,26 @@ public:
         const double m = d + 1e-9 * (std::abs(x) + std::abs(y) + d); // rounding of x - d and x + d
         return {grid_.CellX(x - m), grid_.CellX(x + m), grid_.CellY(y - m), grid_.CellY(y + m)};
     }
-    // Calls f(id) for every point of the cells.
+    // Calls f(id) for every point of the cells, each cell's in the order they were inserted.
     template <class F> void In(const Cells& c, F&& f) const {
         for (int cy = c.y0; cy <= c.y1; ++cy)
             for (int cx = c.x0; cx <= c.x1; ++cx)
-                for (Int32 id : grid_.At(cx, cy))
-                    f(id);
+                for (Int32 e = first_[grid_.Index(cx, cy)]; e != -1;
+                     e = entries_[static_cast<std::size_t>(e)].next)
+                    f(entries_[static_cast<std::size_t>(e)].id);
     }
     // Calls f(id) for every point that may lie within d of (x, y) in x and in y; a superset.
     template <class F> void Near(double x, double y, double d, F&& f) const { In(CellsNear(x, y, d), f); }
 
 private:
-    CellGrid grid_;
+    // The points of one cell are a chain of entries, from the cell's first to its last.
+    struct Entry {
+        Int32 id;
+        Int32 next; // -1: the cell's last
+    };
+    GridFrame grid_;
+    std::vector<Int32> first_, last_; // per cell; -1: none
+    std::vector<Entry> entries_;
 };
 
 // Segments by id, each registered in the cells that a band around it touches; the band's half-width
@@ -85,11 +105,16 @@ class SegmentGrid {
 public:
     SegmentGrid(const Bounds2d& bounds, double expectedCount);
     void Insert(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1);
+    // Takes the segment out of the cells that Insert gave it, with the same ends and band.
+    void Remove(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1);
     // The candidates of the cell that holds (x, y).
     const std::vector<Int32>& At(double x, double y) const {
         return grid_.At(grid_.CellX(x), grid_.CellY(y));
     }
 
 private:
+    // Calls f(cell) for every cell that the band around the segment touches.
+    template <class F> void ForEachCell(const Point3d& a, const Point3d& b, double c0, double c1, F&& f);
+
     CellGrid grid_;
 };

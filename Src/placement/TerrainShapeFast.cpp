@@ -32,11 +32,9 @@ Bounds2d PointBounds(const std::vector<Point3d>& points) {
 }
 
 void InsertOutlinePoints(const TerrainModels& models, const PlacementTransform& placement, TerrainWork& w) {
-    std::size_t count = 0;
     Bounds2d bounds = PointBounds(w.boundary);
     if (bounds.empty)
         bounds.Add(0.0, 0.0);
-    ModelBounds(models.terrain, placement, &count);
     GrowingBoundary boundary(w.boundary, bounds, static_cast<double>(w.boundary.size()) + 64.0);
     bool grew = false;
     ForEachModelVertex(models, placement, [&](const Point3d& v, bool terrain) {
@@ -274,23 +272,25 @@ void InIndexOrder(Point3d& a, Point3d& b, double d, std::vector<UInt32>& stamps,
             if (i > after && stamps[static_cast<std::size_t>(i)] != stamp) {
                 stamps[static_cast<std::size_t>(i)] = stamp;
                 queue.push_back(i);
-                std::push_heap(queue.begin(), queue.end(), std::greater<>());
             }
         });
     };
     add(a, -1);
     add(b, -1);
-    while (!queue.empty()) {
-        const Int32 i = queue.front();
-        std::pop_heap(queue.begin(), queue.end(), std::greater<>());
-        queue.pop_back();
+    // The candidates from `next` on, in increasing order; those a move adds are sorted in among them.
+    std::sort(queue.begin(), queue.end());
+    for (std::size_t next = 0; next < queue.size();) {
+        const Int32 i = queue[next++];
         const Point3d oldA = a, oldB = b;
         if (!test(i))
             return;
+        const std::size_t known = queue.size();
         if (oldA.x != a.x || oldA.y != a.y)
             add(a, i);
         if (oldB.x != b.x || oldB.y != b.y)
             add(b, i);
+        if (queue.size() != known)
+            std::sort(queue.begin() + static_cast<std::ptrdiff_t>(next), queue.end());
     }
 }
 
@@ -492,7 +492,9 @@ TerrainShape ShapeTerrainFast(const std::vector<API_Coord>& area, const TerrainM
     lineBounds.Add(ModelBounds(models.water, placement, &waterCount));
     if (lineBounds.empty)
         lineBounds.Add(0.0, 0.0);
-    FastLines fast{LineEnds(lineBounds, static_cast<double>(roadCount + waterCount) + 1.0), {}, 0, {}};
+    // Each model vertex is the end of several lines, and the lines run along the roads and the
+    // shores: cells much smaller than one per vertex keep the ends met by each search few.
+    FastLines fast{LineEnds(lineBounds, 16.0 * static_cast<double>(roadCount + waterCount) + 1.0), {}, 0, {}};
     if (models.road != nullptr)
         AddRoadLinesFast(*models.road, placement, index, w, fast);
     TakeLevelPointsFast(models, placement, index, w, fast);
