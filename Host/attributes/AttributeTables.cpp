@@ -147,9 +147,15 @@ nlohmann::json* AttributeTables::FindByName(const std::string& table, const std:
     auto& list = Table(table.c_str());
     if (!list.is_array())
         return nullptr;
-    for (auto& e : list)
-        if (e.is_object() && e.value("name", std::string()) == name)
+    for (auto& e : list) {
+        if (!e.is_object())
+            continue;
+        // Compared where it stands: the name is not copied for each entry.
+        const auto it = e.find("name");
+        if (it != e.end() && it->is_string() ? it->get_ref<const std::string&>() == name
+                                             : e.value("name", std::string()) == name)
             return &e;
+    }
     return nullptr;
 }
 

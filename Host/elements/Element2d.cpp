@@ -14,6 +14,7 @@
 #include <map>
 #include <numbers>
 #include <string_view>
+#include <utility>
 
 namespace HostSim {
 
@@ -46,6 +47,11 @@ template <class T> const T* Entries(GSConstHandle h) {
     return reinterpret_cast<const T*>(*h);
 }
 
+// Sets a member of an entry in place (no null made first and then overwritten).
+template <class T> void Put(nlohmann::json& entry, const char* key, T&& value) {
+    entry.get_ref<nlohmann::json::object_t&>().insert_or_assign(key, std::forward<T>(value));
+}
+
 bool Refuse(std::string* problem, const std::string& why) {
     *problem = why;
     return false;
@@ -66,6 +72,27 @@ PlanePoint PointOf(const nlohmann::json& entry, const char* key) {
     return {};
 }
 
+// A polyline's points: packed [x, y] rows, or as a project file holds them (entries that are not
+// two numbers left out).
+constexpr RowLayout PointLayout{2, 0};
+
+std::vector<PlanePoint> PointsOf(const nlohmann::json& entry) {
+    std::vector<PlanePoint> points;
+    const auto it = entry.find("points");
+    if (it == entry.end())
+        return points;
+    if (const auto rows = PackedRows::Of(*it, PointLayout)) {
+        points.reserve(rows->Rows());
+        for (std::size_t r = 0; r < rows->Rows(); ++r)
+            points.push_back({rows->Real(r, 0), rows->Real(r, 1)});
+    } else if (it->is_array()) {
+        for (const auto& p : *it)
+            if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
+                points.push_back({p[0].get<double>(), p[1].get<double>()});
+    }
+    return points;
+}
+
 double NumberOf(const nlohmann::json& entry, const char* key) {
     const auto it = entry.find(key);
     return it != entry.end() && it->is_number() ? it->get<double>() : 0.0;
@@ -84,8 +111,9 @@ std::string Fixed(double v) {
 }
 
 // The entry of a table's attribute by its index, nullptr when there is none.
-const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
-    const nlohmann::json& entries = AttributeTables(host.TheProject()).Entries(table);
+const nlohmann::json* EntryIn(const nlohmann::json& entries, Int32 index) {
+    if (!entries.is_array())
+        return nullptr;
     // Tables are kept in index order from 1, so the entry is mostly at its index's place.
     if (index >= 1 && static_cast<std::size_t>(index) <= entries.size()) {
         const nlohmann::json& e = entries[static_cast<std::size_t>(index - 1)];
@@ -98,10 +126,14 @@ const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
     return nullptr;
 }
 
-// The layer's pen colour as "#rrggbb".
-std::string LayerColour(Host& host, Int32 layer) {
+const nlohmann::json* EntryOf(Host& host, const char* table, Int32 index) {
+    return EntryIn(AttributeTables(host.TheProject()).Entries(table), index);
+}
+
+// The layer's pen colour as "#rrggbb", from the pen table.
+std::string LayerColour(const nlohmann::json& pens, Int32 layer) {
     const Int32 pen = layer >= 1 ? (layer - 1) % 255 + 1 : 1;
-    const nlohmann::json* e = EntryOf(host, "pens", pen);
+    const nlohmann::json* e = EntryIn(pens, pen);
     const std::string colour = e != nullptr ? e->value("colour", std::string()) : std::string();
     return colour.size() == 7 && colour[0] == '#' ? colour : "#000000";
 }
@@ -125,16 +157,17 @@ bool ReadPolyline(const API::PolylinePart& p, const API::ElementMemo& memo, nloh
         if (ends[k] <= ends[k - 1])
             return Refuse(problem, "part ends do not grow");
     const API_Coord* c = Entries<API_Coord>(memo.coords);
-    nlohmann::json points = nlohmann::json::array();
+    RowPacker points(PointLayout, static_cast<std::size_t>(p.pointCount));
     for (Int32 i = 1; i <= p.pointCount; ++i) {
         if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y))
             return Refuse(problem, "point " + std::to_string(i) + " is not finite");
-        points.push_back(Point(c[i].x, c[i].y));
+        points.Real(c[i].x);
+        points.Real(c[i].y);
     }
-    entry["pen"] = p.pen;
-    entry["lineType"] = p.lineType;
-    entry["points"] = points;
-    entry["partEnds"] = std::vector<Int32>(ends, ends + p.partCount + 1);
+    Put(entry, "pen", p.pen);
+    Put(entry, "lineType", p.lineType);
+    Put(entry, "points", points.Take());
+    Put(entry, "partEnds", std::vector<Int32>(ends, ends + p.partCount + 1));
     return true;
 }
 
@@ -151,13 +184,13 @@ bool ReadText(const API::TextPart& t, const API::ElementMemo& memo, nlohmann::js
         return Refuse(problem, "the text's anchor, height or angle is not usable");
     // Character code 1 is the host's own 8-bit code, UTF-8 here; what is not valid becomes U+FFFD.
     const std::string_view content(bytes, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes));
-    entry["pen"] = t.pen;
-    entry["font"] = t.font;
-    entry["anchor"] = Point(t.anchor);
-    entry["height"] = t.height;
-    entry["angle"] = t.angle;
-    entry["charCode"] = t.contentCharCode;
-    entry["text"] = GS::UniString::FromUtf8(content).ToUtf8();
+    Put(entry, "pen", t.pen);
+    Put(entry, "font", t.font);
+    Put(entry, "anchor", Point(t.anchor));
+    Put(entry, "height", t.height);
+    Put(entry, "angle", t.angle);
+    Put(entry, "charCode", t.contentCharCode);
+    Put(entry, "text", GS::UniString::FromUtf8(content).ToUtf8());
     return true;
 }
 
@@ -198,21 +231,22 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
                    nlohmann::json& entry, std::string* problem, GSErrCode* refusal) {
     *refusal = API::APIERR_BADPARS;
     const Int32 layer = element.header.layer;
+    // Both tables are read where they stand: the layers' read makes the default tables when missing.
     if (EntryOf(host, "layers", layer) == nullptr) {
         *refusal = API::APIERR_BADINDEX;
         return Refuse(problem, "no layer " + std::to_string(layer));
     }
-    entry["kind"] = KindName(element.header.type);
-    entry["colour"] = LayerColour(host, layer);
+    Put(entry, "kind", KindName(element.header.type));
+    Put(entry, "colour", LayerColour(Member(Member(host.TheProject().Doc(), "attributes"), "pens"), layer));
     switch (element.header.type) {
     case API::ElementType::Line: {
         const API::LinePart& l = element.line;
         if (!Finite(l.begin) || !Finite(l.end))
             return Refuse(problem, "a line end is not finite");
-        entry["pen"] = l.pen;
-        entry["lineType"] = l.lineType;
-        entry["begin"] = Point(l.begin);
-        entry["end"] = Point(l.end);
+        Put(entry, "pen", l.pen);
+        Put(entry, "lineType", l.lineType);
+        Put(entry, "begin", Point(l.begin));
+        Put(entry, "end", Point(l.end));
         return true;
     }
     case API::ElementType::Polyline:
@@ -221,10 +255,10 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
         const API::CirclePart& c = element.circle;
         if (!Finite(c.centre) || !std::isfinite(c.radius) || c.radius <= 0.0)
             return Refuse(problem, "the circle's centre or radius is not usable");
-        entry["pen"] = c.pen;
-        entry["lineType"] = c.lineType;
-        entry["centre"] = Point(c.centre);
-        entry["radius"] = c.radius;
+        Put(entry, "pen", c.pen);
+        Put(entry, "lineType", c.lineType);
+        Put(entry, "centre", Point(c.centre));
+        Put(entry, "radius", c.radius);
         return true;
     }
     case API::ElementType::Arc: {
@@ -232,12 +266,12 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
         if (!Finite(a.centre) || !std::isfinite(a.radius) || a.radius <= 0.0 ||
             !std::isfinite(a.beginAngle) || !std::isfinite(a.endAngle))
             return Refuse(problem, "the arc's centre, radius or angles are not usable");
-        entry["pen"] = a.pen;
-        entry["lineType"] = a.lineType;
-        entry["centre"] = Point(a.centre);
-        entry["radius"] = a.radius;
-        entry["beginAngle"] = a.beginAngle;
-        entry["endAngle"] = a.endAngle;
+        Put(entry, "pen", a.pen);
+        Put(entry, "lineType", a.lineType);
+        Put(entry, "centre", Point(a.centre));
+        Put(entry, "radius", a.radius);
+        Put(entry, "beginAngle", a.beginAngle);
+        Put(entry, "endAngle", a.endAngle);
         return true;
     }
     case API::ElementType::Text:
@@ -256,11 +290,7 @@ void Print2dElement(const nlohmann::json& entry, std::FILE* out) {
     if (kind == "line") {
         line += " " + Coord(PointOf(entry, "begin")) + " to " + Coord(PointOf(entry, "end"));
     } else if (kind == "polyline") {
-        std::vector<PlanePoint> points;
-        if (const auto it = entry.find("points"); it != entry.end() && it->is_array())
-            for (const auto& p : *it)
-                if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-                    points.push_back({p[0].get<double>(), p[1].get<double>()});
+        const std::vector<PlanePoint> points = PointsOf(entry);
         const bool closed =
             points.size() > 2 && points.front().x == points.back().x && points.front().y == points.back().y;
         line += std::string(closed ? " closed, " : " open, ") + std::to_string(points.size()) + " points";
@@ -284,11 +314,7 @@ void Draw2dElement(const nlohmann::json& entry, PlanPicture& plan) {
     if (kind == "line") {
         plan.Polyline({PointOf(entry, "begin"), PointOf(entry, "end")}, colour);
     } else if (kind == "polyline") {
-        std::vector<PlanePoint> points;
-        if (const auto it = entry.find("points"); it != entry.end() && it->is_array())
-            for (const auto& p : *it)
-                if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-                    points.push_back({p[0].get<double>(), p[1].get<double>()});
+        const std::vector<PlanePoint> points = PointsOf(entry);
         plan.Polyline(points, colour);
     } else if (kind == "circle") {
         plan.Circle(PointOf(entry, "centre"), NumberOf(entry, "radius"), colour);
@@ -310,6 +336,11 @@ void Draw2dElement(const nlohmann::json& entry, PlanPicture& plan) {
     } else if (kind == "text") {
         plan.Text(PointOf(entry, "anchor"), entry.value("text", std::string()), colour);
     }
+}
+
+void Pack2dLists(nlohmann::json& entry) {
+    if (entry.is_object() && entry.contains("points"))
+        PackRows(entry.at("points"), PointLayout);
 }
 
 void Show2dCounts(Host& host, std::FILE* out) {

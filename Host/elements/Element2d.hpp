@@ -27,6 +27,8 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
                    nlohmann::json& entry, std::string* problem, GSErrCode* refusal);
 void Print2dElement(const nlohmann::json& entry, std::FILE* out);
 void Draw2dElement(const nlohmann::json& entry, PlanPicture& plan);
+// Packs a polyline's points read from a project file (what does not fit stays as it is).
+void Pack2dLists(nlohmann::json& entry);
 
 // The counts of the project's 2D elements by kind, then by layer (with the layer's name).
 void Show2dCounts(Host& host, std::FILE* out);

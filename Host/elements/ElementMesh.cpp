@@ -59,7 +59,7 @@ void SetMeshDefaults(API::ElementRecord& element) {
 }
 
 bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, MeshData* mesh,
-              std::string* problem) {
+              std::string* problem, bool copyLevelVertices) {
     const API::MeshPart& m = element.mesh;
     if (m.coordCount < 3 || m.contourCount < 1 || m.arcCount < 0 || m.levelVertexCount < 0 ||
         m.levelLineCount < 0)
@@ -106,23 +106,42 @@ bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, M
     for (std::size_t j = 1; j <= n; ++j)
         mesh->outline.push_back({c[j].x, c[j].y, z[j]});
     mesh->contourEnds.assign(ends, ends + m.contourCount + 1);
-    if (m.levelVertexCount > 0) {
-        const auto* v = Data<API::MeshLevelVertex>(memo.levelVertices);
-        mesh->levelVertices.assign(v, v + m.levelVertexCount);
+    if (copyLevelVertices) {
+        const auto levels = LevelVerticesOf(element, memo);
+        mesh->levelVertices.assign(levels.begin(), levels.end());
     }
     if (m.levelLineCount > 0)
         mesh->levelLineEnds.assign(lineEnds, lineEnds + m.levelLineCount);
     return true;
 }
 
+std::span<const API::MeshLevelVertex> LevelVerticesOf(const API::ElementRecord& element,
+                                                      const API::ElementMemo& memo) {
+    if (element.mesh.levelVertexCount <= 0)
+        return {};
+    return {Data<API::MeshLevelVertex>(memo.levelVertices),
+            static_cast<std::size_t>(element.mesh.levelVertexCount)};
+}
+
 nlohmann::json MeshToJson(const MeshData& mesh) {
+    return MeshToJson(mesh, mesh.levelVertices);
+}
+
+nlohmann::json MeshToJson(const MeshData& mesh, std::span<const API::MeshLevelVertex> levelVertices) {
     const API::MeshPart& m = mesh.part;
-    nlohmann::json outline = nlohmann::json::array();
-    for (const SurfacePoint& p : mesh.outline)
-        outline.push_back({p.x, p.y, p.z});
-    nlohmann::json levels = nlohmann::json::array();
-    for (const API::MeshLevelVertex& v : mesh.levelVertices)
-        levels.push_back({v.x, v.y, v.z, v.vertexId});
+    RowPacker outline(OutlineLayout, mesh.outline.size());
+    for (const SurfacePoint& p : mesh.outline) {
+        outline.Real(p.x);
+        outline.Real(p.y);
+        outline.Real(p.z);
+    }
+    RowPacker levels(LevelVertexLayout, levelVertices.size());
+    for (const API::MeshLevelVertex& v : levelVertices) {
+        levels.Real(v.x);
+        levels.Real(v.y);
+        levels.Real(v.z);
+        levels.Integer(v.vertexId);
+    }
     nlohmann::json entry = {{"serial", mesh.serial},
                             {"type", static_cast<int>(API::ElementType::Mesh)},
                             {"layer", mesh.layer},
@@ -153,9 +172,8 @@ nlohmann::json MeshToJson(const MeshData& mesh) {
                               {"skirtDepth", m.skirtDepth},
                               {"contourEnds", mesh.contourEnds},
                               {"levelLineEnds", mesh.levelLineEnds}}}};
-    // The long lists are moved in (a braced list would copy them).
-    entry["mesh"]["outline"] = std::move(outline);
-    entry["mesh"]["levelVertices"] = std::move(levels);
+    entry["mesh"]["outline"] = outline.Take();
+    entry["mesh"]["levelVertices"] = levels.Take();
     return entry;
 }
 
@@ -209,20 +227,44 @@ MeshData MeshFromJson(const nlohmann::json& j) {
     static const nlohmann::json none = nlohmann::json::array();
     const auto list = [&](const char* key) -> const nlohmann::json& {
         const auto it = m.find(key);
-        return it != m.end() && it->is_array() ? *it : none;
+        return it != m.end() && (it->is_array() || it->is_binary()) ? *it : none;
     };
-    for (const auto& o : list("outline"))
-        if (o.is_array() && o.size() == 3)
-            mesh.outline.push_back({Number(o[0]), Number(o[1]), Number(o[2])});
+    const nlohmann::json& outline = list("outline");
+    if (const auto rows = PackedRows::Of(outline, OutlineLayout)) {
+        mesh.outline.reserve(rows->Rows());
+        for (std::size_t r = 0; r < rows->Rows(); ++r)
+            mesh.outline.push_back({rows->Real(r, 0), rows->Real(r, 1), rows->Real(r, 2)});
+    } else if (outline.is_array()) {
+        for (const auto& o : outline)
+            if (o.is_array() && o.size() == 3)
+                mesh.outline.push_back({Number(o[0]), Number(o[1]), Number(o[2])});
+    }
     mesh.contourEnds = m.value("contourEnds", std::vector<Int32>());
     const nlohmann::json& levels = list("levelVertices");
-    mesh.levelVertices.reserve(levels.size());
-    for (const auto& v : levels)
-        if (v.is_array() && v.size() == 4)
-            mesh.levelVertices.push_back({Number(v[0]), Number(v[1]), Number(v[2]),
-                                          v[3].is_number_integer() ? v[3].get<Int32>() : 0, 0});
+    if (const auto rows = PackedRows::Of(levels, LevelVertexLayout)) {
+        mesh.levelVertices.reserve(rows->Rows());
+        for (std::size_t r = 0; r < rows->Rows(); ++r)
+            mesh.levelVertices.push_back({rows->Real(r, 0), rows->Real(r, 1), rows->Real(r, 2),
+                                          static_cast<Int32>(rows->Integer(r, 3)), 0});
+    } else if (levels.is_array()) {
+        mesh.levelVertices.reserve(levels.size());
+        for (const auto& v : levels)
+            if (v.is_array() && v.size() == 4)
+                mesh.levelVertices.push_back({Number(v[0]), Number(v[1]), Number(v[2]),
+                                              v[3].is_number_integer() ? v[3].get<Int32>() : 0, 0});
+    }
     mesh.levelLineEnds = m.value("levelLineEnds", std::vector<Int32>());
     return mesh;
+}
+
+void PackMeshLists(nlohmann::json& entry) {
+    if (!entry.is_object() || !entry.contains("mesh") || !entry.at("mesh").is_object())
+        return;
+    auto& m = entry.at("mesh");
+    if (const auto it = m.find("outline"); it != m.end())
+        PackRows(*it, OutlineLayout);
+    if (const auto it = m.find("levelVertices"); it != m.end())
+        PackRows(*it, LevelVertexLayout);
 }
 
 void PrintMesh(const MeshData& mesh, std::FILE* out) {

@@ -5,11 +5,13 @@
 #include "PolygonTriangulation.hpp"
 
 #include "API/ElementRecords.hpp"
+#include "core/Host.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,23 @@ struct MeshData {
 };
 
 void SetMeshDefaults(API::ElementRecord& element);
-// False with the reason when the counts do not agree with the handles.
+// False with the reason when the counts do not agree with the handles. Without
+// `copyLevelVertices` the level vertices are checked but left in the memo (LevelVerticesOf).
 bool ReadMesh(const API::ElementRecord& element, const API::ElementMemo& memo, MeshData* mesh,
-              std::string* problem);
+              std::string* problem, bool copyLevelVertices = true);
+// The level vertices of a memo that ReadMesh took.
+std::span<const API::MeshLevelVertex> LevelVerticesOf(const API::ElementRecord& element,
+                                                      const API::ElementMemo& memo);
+// The outline ([x, y, z] rows) and the level vertices ([x, y, z, vertex id] rows) are kept packed
+// in the project; MeshFromJson also reads them as a project file holds them.
+inline constexpr RowLayout OutlineLayout{3, 0};
+inline constexpr RowLayout LevelVertexLayout{4, 1U << 3};
 nlohmann::json MeshToJson(const MeshData& mesh);
+// The same with the level vertices given apart (the mesh's own are not used).
+nlohmann::json MeshToJson(const MeshData& mesh, std::span<const API::MeshLevelVertex> levelVertices);
 MeshData MeshFromJson(const nlohmann::json& j);
+// Packs the lists of a mesh entry read from a project file (what does not fit stays as it is).
+void PackMeshLists(nlohmann::json& entry);
 void PrintMesh(const MeshData& mesh, std::FILE* out);
 // The surface of a mesh in project heights (story level + base level + the mesh's own heights).
 std::unique_ptr<MeshSurface> SurfaceOf(const MeshData& mesh);

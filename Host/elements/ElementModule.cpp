@@ -95,16 +95,22 @@ GSErrCode GetDefaults(API::HostToken token, API::ElementRecord* element, API::El
 GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRecord& element,
                        const API::ElementMemo& memo) {
     auto& elements = Elements(host);
-    nlohmann::json entry = {{"serial", elements.size() + 1},  {"type", static_cast<int>(kind.type)},
-                            {"layer", element.header.layer},  {"story", ReadStories(host).current},
-                            {"undo", CurrentUndoIndex(host)}, {"command", CurrentUndoTitle(host)}};
+    // Members are put in one by one (a braced list would copy each value once more).
+    nlohmann::json entry(nlohmann::json::value_t::object);
+    auto& fields = entry.get_ref<nlohmann::json::object_t&>();
+    fields.emplace("command", CurrentUndoTitle(host));
+    fields.emplace("layer", element.header.layer);
+    fields.emplace("serial", elements.size() + 1);
+    fields.emplace("story", ReadStories(host).current);
+    fields.emplace("type", static_cast<int>(kind.type));
+    fields.emplace("undo", CurrentUndoIndex(host));
     std::string problem;
     GSErrCode refusal = API::APIERR_BADPARS;
     if (kind.read == nullptr || !kind.read(host, element, memo, entry, &problem, &refusal)) {
         host.Log("host", std::string(kind.name) + " refused: " + problem);
         return refusal;
     }
-    elements.push_back(entry);
+    elements.push_back(std::move(entry));
     host.Log("host", std::string(kind.name) + " " + std::to_string(elements.size()) + " created in \"" +
                          CurrentUndoTitle(host) + "\"");
     return NoError;
@@ -134,7 +140,8 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
     }
     std::string problem;
     MeshData mesh;
-    if (!ReadMesh(*element, *memo, &mesh, &problem)) {
+    // The level vertices stay in the memo until they are packed into the project.
+    if (!ReadMesh(*element, *memo, &mesh, &problem, false)) {
         host.Log("host", "mesh refused: " + problem);
         return API::APIERR_BADPARS;
     }
@@ -153,10 +160,11 @@ GSErrCode Create(API::HostToken token, API::ElementRecord* element, API::Element
     const StoryState stories = ReadStories(host);
     mesh.story = stories.current;
     mesh.storyLevel = stories.CurrentLevel();
-    elements.push_back(MeshToJson(mesh));
+    const auto levelVertices = LevelVerticesOf(*element, *memo);
+    elements.push_back(MeshToJson(mesh, levelVertices));
     host.Log("host", "mesh " + std::to_string(mesh.serial) + " created in \"" + mesh.undoTitle + "\" with " +
                          std::to_string(mesh.outline.size()) + " outline points and " +
-                         std::to_string(mesh.levelVertices.size()) + " level vertices");
+                         std::to_string(levelVertices.size()) + " level vertices");
     return NoError;
 }
 
@@ -213,8 +221,18 @@ GSErrCode Stories(API::HostToken token, API::StoryInfo* info) {
     return FillStoryInfo(ReadStories(host), info);
 }
 
-void Install(Host&) {
+// The long lists of a loaded project are packed again as the slots keep them.
+void Install(Host& host) {
     Counters() = RunCounters{};
+    if (!host.TheProject().Has("elements"))
+        return;
+    auto& elements = host.TheProject().Area("elements");
+    if (!elements.is_array())
+        return;
+    for (auto& e : elements) {
+        PackMeshLists(e);
+        Pack2dLists(e);
+    }
 }
 
 bool IsIrregularRule(const std::string& v) {

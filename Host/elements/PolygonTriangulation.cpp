@@ -24,9 +24,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <list>
 #include <map>
+#include <utility>
 
 namespace HostSim {
 
@@ -142,16 +144,14 @@ private:
     double size_ = 1.0;
 };
 
-// A constraint to give the triangulation: its two vertices.
+// A constraint to give the triangulation: its two ends. Ends at one place are one vertex of the
+// triangulation, which keeps a point given twice once.
 struct Constraint {
-    Cdt::Vertex_handle a, b;
+    CPoint a, b;
 };
 
-// Whether two constraints can both be given without the triangulation making a vertex where they
-// cross: they meet nowhere, or only at a vertex of one of them (a shared end, or an end that lies
-// on the other), and do not run along each other.
 bool Compatible(const Constraint& s, const Constraint& t) {
-    const CPoint &a = s.a->point(), &b = s.b->point(), &c = t.a->point(), &d = t.b->point();
+    const CPoint &a = s.a, &b = s.b, &c = t.a, &d = t.b;
     if (!CGAL::do_intersect(Kernel::Segment_2(a, b), Kernel::Segment_2(c, d)))
         return true;
     const bool ac = s.a == t.a, ad = s.a == t.b, bc = s.b == t.a, bd = s.b == t.b;
@@ -181,7 +181,7 @@ std::vector<bool> Yielding(const std::vector<Constraint>& constraints, std::size
     std::vector<Box> boxes;
     boxes.reserve(constraints.size());
     for (std::size_t i = 0; i < constraints.size(); ++i)
-        boxes.emplace_back(constraints[i].a->point().bbox() + constraints[i].b->point().bbox(), i);
+        boxes.emplace_back(constraints[i].a.bbox() + constraints[i].b.bbox(), i);
     std::vector<std::pair<std::size_t, std::size_t>> conflicts; // (later, earlier)
     CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& x, const Box& y) {
         const std::size_t i = std::min(x.info(), y.info()), j = std::max(x.info(), y.info());
@@ -348,6 +348,24 @@ MeshSurface::MeshSurface(const std::vector<SurfacePoint>& outline,
         order[i] = i;
     using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<CPoint>::type>;
     CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(points)));
+    // The level lines' constraints that yield are found from the points alone, beside the
+    // insertion: consecutive points of a run at one place make no constraint.
+    std::vector<Constraint> constraints;
+    std::vector<std::pair<std::size_t, std::size_t>> ends; // the points of each constraint
+    const auto addRun = [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i + 1 < first + count; ++i)
+            if (points[i] != points[i + 1]) {
+                constraints.push_back({points[i], points[i + 1]});
+                ends.emplace_back(i, i + 1);
+            }
+    };
+    addRun(0, outline.size());
+    const std::size_t outlineEdges = constraints.size();
+    for (std::size_t first = outline.size(); const auto& line : lines) {
+        addRun(first, line.size());
+        first += line.size();
+    }
+    auto yielding = std::async(std::launch::async, [&] { return Yielding(constraints, outlineEdges); });
     std::vector<Cdt::Vertex_handle> handles(points.size());
     Cdt::Face_handle near;
     for (std::size_t i : order) {
@@ -361,31 +379,16 @@ MeshSurface::MeshSurface(const std::vector<SurfacePoint>& outline,
         Cdt::Vertex_handle v = handles[next++];
         if (std::isnan(v->info().z))
             v->info().z = p.z;
-        return v;
     };
-    std::vector<Cdt::Vertex_handle> ring;
     for (const SurfacePoint& p : outline)
-        ring.push_back(given(p));
-    std::vector<std::vector<Cdt::Vertex_handle>> runs;
-    for (const auto& line : lines) {
-        std::vector<Cdt::Vertex_handle> run;
+        given(p);
+    for (const auto& line : lines)
         for (const SurfacePoint& p : line)
-            run.push_back(given(p));
-        runs.push_back(std::move(run));
-    }
-    std::vector<Constraint> constraints;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-        if (ring[i] != ring[i + 1])
-            constraints.push_back({ring[i], ring[i + 1]});
-    const std::size_t outlineEdges = constraints.size();
-    for (const auto& run : runs)
-        for (std::size_t i = 0; i + 1 < run.size(); ++i)
-            if (run[i] != run[i + 1])
-                constraints.push_back({run[i], run[i + 1]});
-    const std::vector<bool> left = Yielding(constraints, outlineEdges);
+            given(p);
+    const std::vector<bool> left = yielding.get();
     for (std::size_t i = 0; i < constraints.size(); ++i)
         if (!left[i])
-            cdt.insert_constraint(constraints[i].a, constraints[i].b);
+            cdt.insert_constraint(handles[ends[i].first], handles[ends[i].second]);
     // Vertices made where constraints cross take the mean height of their given neighbours.
     for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) {
         if (!std::isnan(v->info().z))

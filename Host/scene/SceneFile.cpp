@@ -4,8 +4,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace HostSim {
 
@@ -25,44 +27,55 @@ struct OutFile {
 };
 
 // Numbers without the locale and without a printf per number: the scene of a large import holds
-// millions of them.
+// millions of them. The text gathers in one block that goes out whole.
 class Text {
 public:
-    explicit Text(std::FILE* f) : f_(f) {}
+    explicit Text(std::FILE* f) : f_(f), buf_(new char[Size]) {}
     ~Text() { Flush(); }
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
-    Text& operator<<(const char* s) {
-        buf_.append(s);
-        return Spill();
-    }
-    Text& operator<<(const std::string& s) {
-        buf_.append(s);
-        return Spill();
+    Text& operator<<(const char* s) { return Put(s, std::strlen(s)); }
+    Text& operator<<(const std::string& s) { return Put(s.data(), s.size()); }
+    Text& operator<<(char c) {
+        Room(1);
+        buf_[n_++] = c;
+        return *this;
     }
     Text& operator<<(double v) {
-        AppendFixed(buf_, v, 4);
-        return Spill();
+        Room(FixedMaxChars);
+        n_ = static_cast<std::size_t>(WriteFixed(buf_.get() + n_, v, 4) - buf_.get());
+        return *this;
     }
     Text& operator<<(long v) {
-        char tmp[24];
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-        buf_.append(tmp, r.ptr);
-        return Spill();
+        Room(24);
+        n_ = static_cast<std::size_t>(std::to_chars(buf_.get() + n_, buf_.get() + Size, v).ptr - buf_.get());
+        return *this;
     }
     void Flush() {
-        std::fwrite(buf_.data(), 1, buf_.size(), f_);
-        buf_.clear();
+        std::fwrite(buf_.get(), 1, n_, f_);
+        n_ = 0;
     }
 
 private:
-    Text& Spill() {
-        if (buf_.size() > (1u << 16))
+    static constexpr std::size_t Size = std::size_t{1} << 17;
+    void Room(std::size_t k) {
+        if (n_ + k > Size)
             Flush();
+    }
+    Text& Put(const char* s, std::size_t k) {
+        if (k > Size / 2) {
+            Flush();
+            std::fwrite(s, 1, k, f_);
+            return *this;
+        }
+        Room(k);
+        std::memcpy(buf_.get() + n_, s, k);
+        n_ += k;
         return *this;
     }
     std::FILE* f_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t n_ = 0;
 };
 
 std::string MaterialName(const SceneMaterial& m, std::size_t i) {
@@ -129,20 +142,20 @@ bool WriteScene(const Scene& scene, const std::string& dir, std::string* error) 
         const auto& vertices = s.complete ? madeVertices : s.vertices;
         const auto& triangles = s.complete ? madeTriangles : s.triangles;
         for (const SceneVertex& v : vertices)
-            t << "v " << v.x << " " << v.y << " " << v.z << "\n";
+            t << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
         if (textured)
             for (const SceneVertex& v : vertices)
-                t << "vt " << v.x / m.size_x << " " << v.y / m.size_y << "\n";
+                t << "vt " << v.x / m.size_x << ' ' << v.y / m.size_y << '\n';
         t << "usemtl " << MaterialName(m, static_cast<std::size_t>(s.material)) << "\n";
         for (const auto& tri : triangles) {
-            t << "f";
+            t << 'f';
             for (int k : tri) {
                 const long index = base + k;
-                t << " " << index;
+                t << ' ' << index;
                 if (textured)
-                    t << "/" << index;
+                    t << '/' << index;
             }
-            t << "\n";
+            t << '\n';
         }
         base += static_cast<long>(vertices.size());
     }

@@ -62,7 +62,6 @@ public:
             i = (i + 1) & mask_;
         return slots_[i];
     }
-    const std::vector<Slot>& slots() const { return slots_; }
 
 private:
     std::vector<Slot> slots_;
@@ -138,6 +137,8 @@ private:
     std::vector<std::size_t> faces_;
     // Per edge i of the body's face k, at 3 k + i: the first record of its vertex pair.
     std::vector<Int32> pair_first_;
+    // The first record of each vertex pair with more than one.
+    std::vector<Int32> several_;
     std::vector<Int32> numbers_; // per vertex of the mesh, 0: not numbered yet
     std::vector<EdgeRecord> edges_;
     LineBuffer line_;
@@ -235,6 +236,8 @@ void BodyWriter::add_edges(EdgeTable& table) {
                 slot.key = key;
                 slot.first = index;
             } else {
+                if (slot.first == slot.last)
+                    several_.push_back(slot.first);
                 edges_[static_cast<std::size_t>(slot.last)].next = index;
             }
             slot.last = index;
@@ -339,9 +342,8 @@ void BodyWriter::write(Int32 m) {
     edges_.reserve(3 * faces_.size());
     add_edges(table);
     // Pairs with more than one record; each pair's repair touches its own records only.
-    for (const EdgeTable::Slot& slot : table.slots())
-        if (slot.first != -1 && slot.first != slot.last)
-            repair_pair(slot.first);
+    for (Int32 first : several_)
+        repair_pair(first);
     for (const EdgeRecord& e : edges_)
         line_.text("EDGE ")
             .number(numbers_[static_cast<std::size_t>(e.low)])

@@ -13,6 +13,7 @@ std::string fixed6(double value);
 // Room that write_fixed6 needs: 309 integer digits, a sign, a point and six decimals.
 constexpr std::size_t Fixed6Room = 330;
 // The text of fixed6(value) written at `out`, which has room for Fixed6Room bytes; gives the end.
+// The bytes after the end, inside that room, may be overwritten too.
 char* write_fixed6(char* out, double value);
 
 // Longest name part, in bytes, that a material or texture name keeps in a script.

@@ -30,8 +30,9 @@ std::vector<HostSim::ModuleDef> Modules() {
     return {HostSim::ShellModule(), HostSim::AttributesModule(), HostSim::ElementModule()};
 }
 
-const nlohmann::json& Elements(TestSupport::InProcessHost& host) {
-    return host.Host().TheProject().Doc().at("elements");
+// The elements as the project file holds them (the points of polylines as arrays).
+nlohmann::json Elements(TestSupport::InProcessHost& host) {
+    return HostSim::Unpacked(host.Host().TheProject().Doc().at("elements"));
 }
 
 std::string LayerName(TestSupport::InProcessHost& host, Int32 index) {
@@ -154,7 +155,7 @@ TEST(BaseMapInHost, ShowPrintsTheElementsWithCountsByKindAndLayerAndThePlanPictu
     {
         TestSupport::InProcessHost host(Modules());
         PlaceDxfDrawing(IO::Location(GS::UniString::FromUtf8(kFixture)), kDrawingLayer);
-        TestSupport::WriteFile(project, host.Host().TheProject().Doc().dump());
+        TestSupport::WriteFile(project, HostSim::Unpacked(host.Host().TheProject().Doc()).dump());
     }
     const auto shown =
         TestSupport::RunHostsim(home, {"--project", project, "--set", "plan.picture=" + home.Path().string(),
