@@ -2,12 +2,19 @@
 
 #include "elements/ElementModule.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace HostSim {
 
@@ -78,6 +85,61 @@ private:
     std::size_t n_ = 0;
 };
 
+// The same text as Text, gathered in a string: a block of lines made on a thread of its own.
+class Block {
+public:
+    Block& operator<<(const char* s) {
+        out.append(s);
+        return *this;
+    }
+    Block& operator<<(const std::string& s) {
+        out.append(s);
+        return *this;
+    }
+    Block& operator<<(char c) {
+        out += c;
+        return *this;
+    }
+    Block& operator<<(double v) {
+        AppendFixed(out, v, 4);
+        return *this;
+    }
+    Block& operator<<(long v) {
+        char tmp[24];
+        out.append(tmp, std::to_chars(tmp, tmp + sizeof tmp, v).ptr);
+        return *this;
+    }
+    std::string out;
+};
+
+// Lines 0 to count - 1, each written by line(sink, i). A long list is made in blocks, a few at a
+// time on threads of their own, and written in its order: the same text.
+template <class Sink, class Line> void Lines(Sink& t, std::size_t count, const Line& line) {
+    if constexpr (std::is_same_v<Sink, Text>) {
+        constexpr std::size_t BlockLines = std::size_t{1} << 15;
+        if (count >= 4 * BlockLines) {
+            const std::size_t blocks = (count + BlockLines - 1) / BlockLines;
+            const std::size_t threads =
+                std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+            for (std::size_t first = 0; first < blocks; first += threads) {
+                std::vector<std::future<std::string>> made;
+                for (std::size_t b = first; b < std::min(blocks, first + threads); ++b)
+                    made.push_back(std::async(std::launch::async, [&line, b, count] {
+                        Block block;
+                        for (std::size_t i = b * BlockLines; i < std::min(count, (b + 1) * BlockLines); ++i)
+                            line(block, i);
+                        return std::move(block.out);
+                    }));
+                for (auto& m : made)
+                    t << m.get();
+            }
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        line(t, i);
+}
+
 std::string MaterialName(const SceneMaterial& m, std::size_t i) {
     std::string name = "m" + std::to_string(i) + "_";
     for (char c : m.name)
@@ -128,37 +190,89 @@ bool WriteScene(const Scene& scene, const std::string& dir, std::string* error) 
     Text t(obj.f);
     t << "# the project's 3D scene: terrain meshes and placed objects, x east, y north, z up (m)\n";
     t << "mtllib scene.mtl\n";
-    long base = 1;
-    for (const SceneSurface& s : scene.surfaces) {
-        if (s.material < 0 || static_cast<std::size_t>(s.material) >= scene.materials.size())
-            continue;
+    // One surface's lines, its vertices numbered from `base`.
+    const auto write = [&scene](auto& out, const SceneSurface& s, long base,
+                                const std::vector<SceneVertex>& vertices,
+                                const std::vector<std::array<int, 3>>& triangles) {
         const SceneMaterial& m = scene.materials[static_cast<std::size_t>(s.material)];
         const bool textured = !m.texture.empty() && m.size_x > 0 && m.size_y > 0;
-        t << "o " << s.name << "\n";
-        std::vector<SceneVertex> madeVertices;
-        std::vector<std::array<int, 3>> madeTriangles;
-        if (s.complete)
-            s.complete(madeVertices, madeTriangles);
-        const auto& vertices = s.complete ? madeVertices : s.vertices;
-        const auto& triangles = s.complete ? madeTriangles : s.triangles;
-        for (const SceneVertex& v : vertices)
-            t << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
+        out << "o " << s.name << "\n";
+        Lines(out, vertices.size(), [&](auto& line, std::size_t i) {
+            const SceneVertex& v = vertices[i];
+            line << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
+        });
         if (textured)
-            for (const SceneVertex& v : vertices)
-                t << "vt " << v.x / m.size_x << ' ' << v.y / m.size_y << '\n';
-        t << "usemtl " << MaterialName(m, static_cast<std::size_t>(s.material)) << "\n";
-        for (const auto& tri : triangles) {
-            t << 'f';
-            for (int k : tri) {
+            Lines(out, vertices.size(), [&](auto& line, std::size_t i) {
+                const SceneVertex& v = vertices[i];
+                line << "vt " << v.x / m.size_x << ' ' << v.y / m.size_y << '\n';
+            });
+        out << "usemtl " << MaterialName(m, static_cast<std::size_t>(s.material)) << "\n";
+        Lines(out, triangles.size(), [&](auto& line, std::size_t i) {
+            line << 'f';
+            for (int k : triangles[i]) {
                 const long index = base + k;
-                t << ' ' << index;
+                line << ' ' << index;
                 if (textured)
-                    t << '/' << index;
+                    line << '/' << index;
             }
-            t << '\n';
+            line << '\n';
+        });
+    };
+    // Runs of short surfaces (the placed objects) are made on a few threads at a time, each run
+    // into a block of its own, and written in their order; a long surface, or one still being
+    // made, is written on its own after the runs before it.
+    constexpr std::size_t RunLines = std::size_t{1} << 16;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    std::deque<std::future<std::string>> runs;
+    const auto drain = [&](std::size_t keep) {
+        for (; runs.size() > keep; runs.pop_front())
+            t << runs.front().get();
+    };
+    const auto usable = [&scene](const SceneSurface& s) {
+        return s.material >= 0 && static_cast<std::size_t>(s.material) < scene.materials.size();
+    };
+    const auto lines = [](const SceneSurface& s) { return 2 * s.vertices.size() + s.triangles.size(); };
+    long base = 1;
+    for (std::size_t i = 0; i < scene.surfaces.size();) {
+        const SceneSurface& s = scene.surfaces[i];
+        if (!usable(s)) {
+            ++i;
+            continue;
         }
-        base += static_cast<long>(vertices.size());
+        if (s.complete || lines(s) >= RunLines) {
+            drain(0);
+            std::vector<SceneVertex> madeVertices;
+            std::vector<std::array<int, 3>> madeTriangles;
+            if (s.complete)
+                s.complete(madeVertices, madeTriangles);
+            const auto& vertices = s.complete ? madeVertices : s.vertices;
+            write(t, s, base, vertices, s.complete ? madeTriangles : s.triangles);
+            base += static_cast<long>(vertices.size());
+            ++i;
+            continue;
+        }
+        std::vector<std::pair<std::size_t, long>> run; // surfaces and their bases
+        for (std::size_t count = 0; i < scene.surfaces.size() && count < RunLines; ++i) {
+            const SceneSurface& r = scene.surfaces[i];
+            if (!usable(r))
+                continue;
+            if (r.complete || lines(r) >= RunLines)
+                break;
+            run.emplace_back(i, base);
+            base += static_cast<long>(r.vertices.size());
+            count += lines(r);
+        }
+        runs.push_back(std::async(std::launch::async, [&scene, &write, run = std::move(run)] {
+            Block block;
+            for (const auto& [k, first] : run) {
+                const SceneSurface& r = scene.surfaces[k];
+                write(block, r, first, r.vertices, r.triangles);
+            }
+            return std::move(block.out);
+        }));
+        drain(threads);
     }
+    drain(0);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,82 @@ TEST(SceneFileTest, TexturedTerrainAndColouredBodyWithGlobalVertexNumbers) {
     EXPECT_EQ(Read(dir / "out" / "texture-1.jpg"), "jpg");
     EXPECT_EQ(Lines(mtl, "Kd "),
               (std::vector<std::string>{"Kd 1.0000 1.0000 1.0000", "Kd 0.3000 0.1000 0.1000"}));
+    fs::remove_all(dir);
+}
+
+// Long surfaces, runs of short ones between them, a surface still being made and one whose
+// material is missing: every line as printf writes it, in the order of the surfaces, each
+// surface's vertices numbered after the ones written before it.
+TEST(SceneFileTest, LongAndShortSurfacesAreWrittenInTheirOrder) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "scene-file-long";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    { std::ofstream(dir / "photo.jpg") << "jpg"; }
+    Scene scene;
+    scene.materials.push_back({"Photo", {0.5, 0.6, 0.4}, (dir / "photo.jpg").string(), 7.0, 3.0});
+    scene.materials.push_back({"Tak", {0.3, 0.1, 0.1}, "", 0, 0});
+    const auto surface = [](const std::string& name, int material, std::size_t n, double shift) {
+        SceneSurface s;
+        s.name = name;
+        s.material = material;
+        for (std::size_t i = 0; i < n; ++i)
+            s.vertices.push_back({shift + static_cast<double>(i) * 0.37 - 1000.0,
+                                  -static_cast<double>(i) / 3.0,
+                                  static_cast<double>(i % 97) * 0.00005 - 0.0001});
+        for (std::size_t i = 0; i + 2 < n; i += 2)
+            s.triangles.push_back({static_cast<int>(i), static_cast<int>(i + 1), static_cast<int>(i + 2)});
+        return s;
+    };
+    scene.surfaces.push_back(surface("long", 0, 150000, 0.0));
+    for (int k = 0; k < 3000; ++k)
+        scene.surfaces.push_back(surface("short_" + std::to_string(k), k % 2, 9 + k % 5, k));
+    scene.surfaces.push_back(surface("missing", 7, 3, 0.0)); // not written
+    SceneSurface made = surface("made", 0, 140000, 0.5);
+    SceneSurface later;
+    later.name = made.name;
+    later.complete = [made](std::vector<SceneVertex>& v, std::vector<std::array<int, 3>>& t) {
+        v = made.vertices;
+        t = made.triangles;
+    };
+    scene.surfaces.push_back(later);
+    scene.surfaces.push_back(surface("last", 1, 5, 0.0));
+    std::string error;
+    ASSERT_TRUE(WriteScene(scene, (dir / "out").string(), &error)) << error;
+
+    std::string expected =
+        "# the project's 3D scene: terrain meshes and placed objects, x east, y north, z up "
+        "(m)\nmtllib scene.mtl\n";
+    char line[200];
+    long base = 1;
+    for (const SceneSurface& s : scene.surfaces) {
+        if (s.material > 1)
+            continue;
+        const SceneSurface& d = s.complete ? made : s;
+        const SceneMaterial& m = scene.materials[static_cast<std::size_t>(s.material)];
+        expected += "o " + s.name + "\n";
+        for (const SceneVertex& v : d.vertices) {
+            std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", v.x, v.y, v.z);
+            expected += line;
+        }
+        if (s.material == 0)
+            for (const SceneVertex& v : d.vertices) {
+                std::snprintf(line, sizeof line, "vt %.4f %.4f\n", v.x / m.size_x, v.y / m.size_y);
+                expected += line;
+            }
+        expected += s.material == 0 ? "usemtl m0_Photo\n" : "usemtl m1_Tak\n";
+        for (const auto& t : d.triangles) {
+            if (s.material == 0)
+                std::snprintf(line, sizeof line, "f %ld/%ld %ld/%ld %ld/%ld\n", base + t[0], base + t[0],
+                              base + t[1], base + t[1], base + t[2], base + t[2]);
+            else
+                std::snprintf(line, sizeof line, "f %ld %ld %ld\n", base + t[0], base + t[1], base + t[2]);
+            expected += line;
+        }
+        base += static_cast<long>(d.vertices.size());
+    }
+    const std::string obj = Read(dir / "out" / "scene.obj");
+    ASSERT_EQ(obj.size(), expected.size());
+    EXPECT_TRUE(obj == expected);
     fs::remove_all(dir);
 }
 
