@@ -231,12 +231,13 @@ bool Read2dElement(Host& host, const API::ElementRecord& element, const API::Ele
                    nlohmann::json& entry, std::string* problem, GSErrCode* refusal) {
     *refusal = API::APIERR_BADPARS;
     const Int32 layer = element.header.layer;
-    // Both tables are read where they stand: the layers' read makes the default tables when missing.
     if (EntryOf(host, "layers", layer) == nullptr) {
         *refusal = API::APIERR_BADINDEX;
         return Refuse(problem, "no layer " + std::to_string(layer));
     }
     Put(entry, "kind", KindName(element.header.type));
+    // The layers' read above made the default tables where they were missing: the pens are read
+    // where they stand.
     Put(entry, "colour", LayerColour(Member(Member(host.TheProject().Doc(), "attributes"), "pens"), layer));
     switch (element.header.type) {
     case API::ElementType::Line: {

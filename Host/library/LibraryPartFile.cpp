@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace HostSim {
 
 namespace {
@@ -535,9 +540,37 @@ bool Put(std::FILE* out, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+#if defined(__linux__)
+// As much of the range as the kernel copies from file to file without passing it through this
+// process (file systems that cannot do so copy nothing here); the rest is left to the caller.
+void CopyInKernel(std::FILE* from, std::uint64_t* at, std::uint64_t* size, std::FILE* out) {
+    if (std::fflush(out) != 0)
+        return;
+    auto offset = static_cast<loff_t>(*at);
+    while (*size > 0) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(*size, std::uint64_t{1} << 30));
+        const ssize_t copied = ::copy_file_range(fileno(from), &offset, fileno(out), nullptr, want, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0)
+            break;
+        *at += static_cast<std::uint64_t>(copied);
+        *size -= static_cast<std::uint64_t>(copied);
+    }
+    // The stream writes on where the copy ended.
+    std::fseek(out, 0, SEEK_END);
+}
+#endif
+
 // Bytes [at, at + size) of `from` appended to `out`.
 bool CopyRange(std::FILE* from, std::uint64_t at, std::uint64_t size, std::FILE* out) {
-    if (std::fflush(from) != 0 || std::fseek(from, static_cast<long>(at), SEEK_SET) != 0)
+    if (std::fflush(from) != 0)
+        return false;
+#if defined(__linux__)
+    CopyInKernel(from, &at, &size, out);
+#endif
+    if (std::fseek(from, static_cast<long>(at), SEEK_SET) != 0)
         return false;
     std::vector<char> buffer(1 << 20);
     while (size > 0) {

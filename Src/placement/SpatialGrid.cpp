@@ -66,7 +66,8 @@ void PointGrid::Insert(Int32 id, double x, double y) {
 }
 
 SegmentGrid::SegmentGrid(const Bounds2d& bounds, double expectedCount)
-    : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, std::max(16384.0, 4.0 * expectedCount), 1e-6) {}
+    : grid_(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, std::max(16384.0, 4.0 * expectedCount),
+            1e-6) {}
 
 void SegmentGrid::Insert(Int32 id, const Point3d& a, const Point3d& b, double c0, double c1) {
     ForEachCell(a, b, c0, c1, [id](std::vector<Int32>& cell) { cell.push_back(id); });

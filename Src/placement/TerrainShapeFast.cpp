@@ -305,28 +305,37 @@ struct FastLines {
     }
 };
 
-// Whether an edge end lies on the outline, found once per vertex: the answer depends on the place
-// alone, so an end that still stands where its vertex is takes its vertex's answer.
-class OnOutline {
+// A test of an edge end that depends on its place alone, found once per vertex: an end that still
+// stands where its vertex is takes its vertex's answer.
+template <class Test> class PerVertex {
 public:
-    OnOutline(const BoundaryIndex& index, std::size_t vertices) : index_(index), known_(vertices, 0) {}
+    PerVertex(Test test, std::size_t vertices) : test_(test), known_(vertices, 0) {}
     bool operator()(const Point3d& p, const EdgeEnd& end) {
         if (p.x != end.at.x || p.y != end.at.y || end.vertex >= known_.size())
-            return index_.IsOn(p); // moved onto the end of a line
+            return test_(p); // moved onto the end of a line
         UInt8& known = known_[end.vertex];
         if (known == 0)
-            known = index_.IsOn(p) ? 2 : 1;
+            known = test_(p) ? 2 : 1;
         return known == 2;
     }
 
 private:
-    const BoundaryIndex& index_;
-    std::vector<UInt8> known_; // 0: not asked yet, 1: off the outline, 2: on it
+    Test test_;
+    std::vector<UInt8> known_; // 0: not asked yet, 1: no, 2: yes
 };
+
+// Whether an edge end lies on the outline, and whether it lies inside it, once per vertex.
+auto OnOutline(const BoundaryIndex& index, std::size_t vertices) {
+    return PerVertex([&index](const Point3d& p) { return index.IsOn(p); }, vertices);
+}
+auto InsideOutline(const BoundaryIndex& index, std::size_t vertices) {
+    return PerVertex([&index](const Point3d& p) { return index.Inside({p.x, p.y}); }, vertices);
+}
 
 void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement, const BoundaryIndex& index,
                       TerrainWork& w, FastLines& fast) {
-    OnOutline onOutline(index, ModelVertexCount(road));
+    auto onOutline = OnOutline(index, ModelVertexCount(road));
+    auto inside = InsideOutline(index, ModelVertexCount(road));
     EndsNearVertices near(fast.ends, 0.001, ModelVertexCount(road));
     ForEachFaceEdgeEnds(road, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
         Point3d a = endA.at, b = endB.at;
@@ -346,7 +355,7 @@ void AddRoadLinesFast(const Model3ds& road, const PlacementTransform& placement,
             return;
         if (onOutline(a, endA) && onOutline(b, endB))
             return;
-        if (index.Inside({a.x, a.y}) && index.Inside({b.x, b.y})) {
+        if (inside(a, endA) && inside(b, endB)) {
             w.lines.push_back({a, b});
             fast.ends.Add(w.lines, w.lines.size() - 1);
         }
@@ -382,7 +391,8 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
                        TerrainWork& w, FastLines& fast) {
     std::vector<UInt32> pointStamps(w.boundary.size(), 0);
     UInt32 pointStamp = 0;
-    OnOutline onOutline(index, ModelVertexCount(water));
+    auto onOutline = OnOutline(index, ModelVertexCount(water));
+    auto inside = InsideOutline(index, ModelVertexCount(water));
     ForEachFaceEdgeEnds(water, placement, [&](const EdgeEnd& endA, const EdgeEnd& endB) {
         Point3d a = endA.at, b = endB.at;
         bool near = false;
@@ -408,7 +418,7 @@ void AddWaterLinesFast(const Model3ds& water, const PlacementTransform& placemen
             return;
         if (onOutline(a, endA) || onOutline(b, endB))
             return;
-        if (index.Inside({a.x, a.y}) && index.Inside({b.x, b.y})) {
+        if (inside(a, endA) && inside(b, endB)) {
             w.lines.push_back({a, b});
             fast.ends.Add(w.lines, w.lines.size() - 1);
         }
