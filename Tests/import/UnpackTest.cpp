@@ -404,46 +404,44 @@ TEST_F(Unpack, RefusesUnsafeArchivesWholeAndLeavesNothingAnywhere) {
     ExpectNothingElse({});
 }
 
-TEST_F(Unpack, ADeflateBombIsRefusedBeforeAnythingIsWritten) {
-    // 1 GiB of zeros as the terrain, deflated to about 1 MB: beyond 200:1.
-    std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds"});
-    entries.push_back(ZipTest::Declared("3D-modell/3ds/Terreng.3ds", 1042000, 1ll << 30));
-    const fs::path zip = Zip("Bomb.zip", ZipTest::Write(entries));
-    bool ran = false;
-    const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&, const IO::Location&) {
-        ran = true;
-        return ToolRun{};
+// What the directory and the local headers declare is judged before the archive tool runs.
+TEST_F(Unpack, ArchivesThatPromiseTooMuchAreRefusedBeforeTheToolRuns) {
+    struct Case {
+        const char* what;
+        std::vector<ZipTest::Entry> entries;
+        const char* reason;
     };
-    const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Bomb"), runTool);
-    EXPECT_FALSE(ran);
-    EXPECT_EQ(outcome.status, -1);
-    EXPECT_EQ(
-        outcome.reason.ToUtf8(),
-        "refused whole: it holds an entry that unpacks to 1073741824 bytes from 1042000 bytes, more than "
-        "200 times its packed size, \"3D-modell/3ds/Terreng.3ds\"");
-    ExpectNothingElse({});
-}
-
-TEST_F(Unpack, ALocalHeaderThatDisagreesWithTheDirectoryIsRefusedBeforeTheToolRuns) {
+    std::vector<Case> cases;
+    // 1 GiB of zeros as the terrain, deflated to about 1 MB: beyond 200:1.
+    cases.push_back({"a deflate bomb", ZipTest::Package({"Veg.3ds"}),
+                     "refused whole: it holds an entry that unpacks to 1073741824 bytes from 1042000 bytes, "
+                     "more than 200 times its packed size, \"3D-modell/3ds/Terreng.3ds\""});
+    cases.back().entries.push_back(ZipTest::Declared("3D-modell/3ds/Terreng.3ds", 1042000, 1ll << 30));
     // The directory declares a small terrain, its local header 20 GiB: an archive tool would
     // unpack by the local header, and nothing declared would bound it.
-    std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds", "Terreng.3ds"});
-    entries[3].localUnpacked = 20ll << 30;
-    const fs::path zip = Zip("Lies.zip", ZipTest::Write(entries));
-    bool ran = false;
-    const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&, const IO::Location&) {
-        ran = true;
-        return ToolRun{};
-    };
-    const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Lies"), runTool);
-    EXPECT_FALSE(ran);
-    EXPECT_EQ(outcome.status, -1);
-    EXPECT_EQ(outcome.stop, UnpackStop::refused);
-    EXPECT_EQ(outcome.reason.ToUtf8(), "refused whole: it holds an entry whose local header declares other "
-                                       "sizes, \"3D-modell/3ds/Terreng.3ds\"");
-    ExpectNothingElse({});
-    // A local name that leaves the folder, behind a directory name that does not, with the real tool.
-    entries = ZipTest::Package({"Veg.3ds"});
+    cases.push_back({"a local header of another size", ZipTest::Package({"Veg.3ds", "Terreng.3ds"}),
+                     "refused whole: it holds an entry whose local header declares other sizes, "
+                     "\"3D-modell/3ds/Terreng.3ds\""});
+    cases.back().entries[3].localUnpacked = 20ll << 30;
+    for (const auto& c : cases) {
+        const fs::path zip = Zip("Refused.zip", ZipTest::Write(c.entries));
+        bool ran = false;
+        const UnpackToolRunner runTool = [&](const IO::Location&, const IO::Location&, const IO::Location&) {
+            ran = true;
+            return ToolRun{};
+        };
+        const UnpackOutcome outcome = UnpackArchiveWith(Loc(zip), Loc(imports), U("Refused"), runTool);
+        EXPECT_FALSE(ran) << c.what;
+        EXPECT_EQ(outcome.status, -1) << c.what;
+        EXPECT_EQ(outcome.stop, UnpackStop::refused) << c.what;
+        EXPECT_EQ(outcome.reason.ToUtf8(), c.reason) << c.what;
+        ExpectNothingElse({});
+    }
+}
+
+// A local name that leaves the folder, behind a directory name that does not, with the real tool.
+TEST_F(Unpack, ALocalHeaderThatNamesAnotherFileIsRefusedWhole) {
+    std::vector<ZipTest::Entry> entries = ZipTest::Package({"Veg.3ds"});
     entries[2].localName = "../../keep.txt";
     const UnpackOutcome named =
         UnpackArchive(Loc(Zip("Named.zip", ZipTest::Write(entries))), Loc(imports), U("Named"));
