@@ -93,14 +93,15 @@ private:
         }
         buffer_ += "{\n";
         bool first = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
+        // The members as the object keeps them, without the library's iterators.
+        for (const auto& [key, value] : j.get_ref<const nlohmann::json::object_t&>()) {
             if (!first)
                 buffer_ += ",\n";
             first = false;
             Indent(depth + 1);
-            String(it.key());
+            String(key);
             buffer_ += ": ";
-            Value(it.value(), depth + 1);
+            Value(value, depth + 1);
         }
         buffer_ += '\n';
         Indent(depth);
@@ -114,7 +115,7 @@ private:
         }
         buffer_ += "[\n";
         bool first = true;
-        for (const auto& item : j) {
+        for (const auto& item : j.get_ref<const nlohmann::json::array_t&>()) {
             if (!first)
                 buffer_ += ",\n";
             first = false;

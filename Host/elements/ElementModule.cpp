@@ -16,6 +16,7 @@
 #include "API/Codes.hpp"
 #include "GS/Memory.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -98,12 +99,13 @@ GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRe
     // Members are put in one by one (a braced list would copy each value once more).
     nlohmann::json entry(nlohmann::json::value_t::object);
     auto& fields = entry.get_ref<nlohmann::json::object_t&>();
-    fields.emplace("command", CurrentUndoTitle(host));
-    fields.emplace("layer", element.header.layer);
-    fields.emplace("serial", elements.size() + 1);
-    fields.emplace("story", CurrentStory(host));
-    fields.emplace("type", static_cast<int>(kind.type));
-    fields.emplace("undo", CurrentUndoIndex(host));
+    // In the order of their names, each after the last: no search for its place.
+    fields.emplace_hint(fields.end(), "command", CurrentUndoTitle(host));
+    fields.emplace_hint(fields.end(), "layer", element.header.layer);
+    fields.emplace_hint(fields.end(), "serial", elements.size() + 1);
+    fields.emplace_hint(fields.end(), "story", CurrentStory(host));
+    fields.emplace_hint(fields.end(), "type", static_cast<int>(kind.type));
+    fields.emplace_hint(fields.end(), "undo", CurrentUndoIndex(host));
     std::string problem;
     GSErrCode refusal = API::APIERR_BADPARS;
     if (kind.read == nullptr || !kind.read(host, element, memo, entry, &problem, &refusal)) {
@@ -111,8 +113,19 @@ GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRe
         return refusal;
     }
     elements.push_back(std::move(entry));
-    host.Log("host", std::string(kind.name) + " " + std::to_string(elements.size()) + " created in \"" +
-                         CurrentUndoTitle(host) + "\"");
+    // "<kind> <serial> created in "<title>"", built in one piece.
+    const std::string& title = CurrentUndoTitle(host);
+    char serial[24];
+    const auto digits = std::to_chars(serial, serial + sizeof serial, elements.size()).ptr;
+    std::string line;
+    line.reserve(std::strlen(kind.name) + static_cast<std::size_t>(digits - serial) + title.size() + 16);
+    line.append(kind.name)
+        .append(" ")
+        .append(serial, digits)
+        .append(" created in \"")
+        .append(title)
+        .append("\"");
+    host.Log("host", line);
     return NoError;
 }
 

@@ -91,9 +91,9 @@ TEST(TwoDCreate, LayersMadeOrRenamedBetweenCreatesAreFound) {
 TEST(TwoDCreate, TheStoryIsTheOneCurrentAtTheCreate) {
     struct Case {
         std::vector<std::string> sets;
-        int before;     // the story of a create with the project's stories as they came
-        int afterSave;  // after the project's stories are set to first 2, current 1
-        int afterMove;  // after the project's current story is set to 5
+        int before;    // the story of a create with the project's stories as they came
+        int afterSave; // after the project's stories are set to first 2, current 1
+        int afterMove; // after the project's current story is set to 5
     };
     const std::vector<Case> cases{
         {{}, 0, 2, 5},
