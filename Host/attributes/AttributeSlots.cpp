@@ -134,8 +134,12 @@ GSErrCode AttrGetByName(API::HostToken token, API::AttributeRecord* attribute) {
         attribute->layer.hidden = static_cast<UInt8>(e->value("hidden", 0));
         attribute->layer.locked = static_cast<UInt8>(e->value("locked", 0));
     }
-    host.Log("attributes",
-             std::string(table) + " \"" + name + "\" found: " + std::to_string(attribute->header.index));
+    // Built in one piece: this call comes once for each element placed.
+    const std::string index = std::to_string(attribute->header.index);
+    std::string line;
+    line.reserve(std::strlen(table) + name.size() + index.size() + 12);
+    line.append(table).append(" \"").append(name).append("\" found: ").append(index);
+    host.Log("attributes", line);
     return NoError;
 }
 
