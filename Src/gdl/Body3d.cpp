@@ -2,8 +2,8 @@
 // normals and polygons.
 //
 // A terrain mesh gives millions of lines, so the body is built for speed: the edge records of one
-// vertex pair are chained in record order and found through one open-addressing table keyed by the
-// pair (each face's edge keeps the head of its chain for the polygons), the vertex numbers lie in a
+// vertex pair are chained in record order and found through the pairs of their lower vertex (each
+// face's edge keeps the head of its chain for the polygons), the vertex numbers lie in a
 // flat array, and each line is formatted into one reused buffer.
 #include "gdl/Script3dParts.hpp"
 
@@ -29,44 +29,38 @@ struct EdgeRecord {
     Int32 next; // the next record of the same vertex pair, -1: none
 };
 
-// The records of each vertex pair: the first and the last of its chain.
+// The records of each vertex pair: the first and the last of its chain. The pairs of one lower
+// vertex are chained from that vertex, and the pairs lie in the order they arose: neighbouring
+// faces share vertices and edges, so a look-up mostly finds what a recent one touched.
 class EdgeTable {
 public:
     struct Slot {
-        UInt32 key;
-        Int32 first; // -1: an empty slot
+        Int32 high;
+        Int32 first; // -1: no record yet
         Int32 last;
+        Int32 next; // the next pair of the same lower vertex, -1: none
     };
 
-    // Room for `pairs` pairs at most three quarters full (a body's faces share most of their
-    // edges, so the table is usually less than a third full).
-    explicit EdgeTable(std::size_t pairs) {
-        std::size_t capacity = 16;
-        int bits = 4;
-        while (3 * capacity < 4 * pairs) {
-            capacity *= 2;
-            ++bits;
+    // For lower vertices below `vertices`; room for `pairs` pairs before the list grows.
+    EdgeTable(std::size_t vertices, std::size_t pairs) : heads_(vertices, -1) { slots_.reserve(pairs); }
+    // The slot of the pair; a new one without records, ready to take the first, when the pair has
+    // none yet. The slot stays valid until the next look-up.
+    Slot& find(Int32 low, Int32 high) {
+        Int32& head = heads_[static_cast<std::size_t>(low)];
+        for (Int32 s = head; s != -1;) {
+            Slot& slot = slots_[static_cast<std::size_t>(s)];
+            if (slot.high == high)
+                return slot;
+            s = slot.next;
         }
-        slots_.assign(capacity, Slot{0, -1, -1});
-        mask_ = capacity - 1;
-        shift_ = 64 - bits;
-    }
-    static UInt32 key(Int32 low, Int32 high) {
-        return (static_cast<UInt32>(low) << 16) | static_cast<UInt32>(high);
-    }
-    // The slot of `key`; an empty slot, ready to take it, when the pair has no record yet.
-    Slot& find(UInt32 key) {
-        // The high bits of the product depend on every bit of the key.
-        auto i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
-        while (slots_[i].first != -1 && slots_[i].key != key)
-            i = (i + 1) & mask_;
-        return slots_[i];
+        slots_.push_back({high, -1, -1, head});
+        head = static_cast<Int32>(slots_.size() - 1);
+        return slots_.back();
     }
 
 private:
+    std::vector<Int32> heads_;
     std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    int shift_ = 60;
 };
 
 // One script line, built in place and handed on whole.
@@ -214,8 +208,7 @@ void BodyWriter::add_edges(EdgeTable& table) {
             const Int32 to = vertex(face, (i + 1) % 3);
             const Int32 low = std::min(from, to), high = std::max(from, to);
             const Int32 d = from < to ? 1 : -1;
-            const UInt32 key = EdgeTable::key(low, high);
-            EdgeTable::Slot& slot = table.find(key);
+            EdgeTable::Slot& slot = table.find(low, high);
             bool paired = false;
             for (Int32 r = slot.first; r != -1; r = edges_[static_cast<std::size_t>(r)].next) {
                 EdgeRecord& e = edges_[static_cast<std::size_t>(r)];
@@ -233,7 +226,6 @@ void BodyWriter::add_edges(EdgeTable& table) {
             const auto index = static_cast<Int32>(edges_.size());
             edges_.push_back({low, high, f, d, -1, 0, 0, index + 1, -1});
             if (slot.first == -1) {
-                slot.key = key;
                 slot.first = index;
             } else {
                 if (slot.first == slot.last)
@@ -338,7 +330,7 @@ void BodyWriter::write(Int32 m) {
         write_script_line(text);
     numbers_.assign(vertex_count, 0);
     write_vertices();
-    EdgeTable table(3 * faces_.size());
+    EdgeTable table(vertex_count, 3 * faces_.size());
     edges_.reserve(3 * faces_.size());
     add_edges(table);
     // Pairs with more than one record; each pair's repair touches its own records only.

@@ -37,31 +37,29 @@ bool degenerate(const Vertex3ds& a, const Vertex3ds& b, const Vertex3ds& c) {
 
 PreparedMesh prepare_mesh(const Mesh3ds& mesh, Int32* invalid_count) {
     PreparedMesh pm;
-    pm.scaled = mesh.vertices;
-    for (Vertex3ds& v : pm.scaled) {
-        v.x *= 1000.0f;
-        v.y *= 1000.0f;
-        v.z *= 1000.0f;
-    }
+    // One pass each: the vertices scaled as they are copied, each face's normal and flag as it
+    // is looked at.
+    pm.scaled.reserve(mesh.vertices.size());
+    for (const Vertex3ds& v : mesh.vertices)
+        pm.scaled.push_back({v.x * 1000.0f, v.y * 1000.0f, v.z * 1000.0f});
     const std::size_t count = pm.scaled.size();
-    pm.normals.resize(mesh.faces.size());
-    pm.invalid.assign(mesh.faces.size(), 0);
-    for (std::size_t i = 0; i < mesh.faces.size(); ++i) {
-        const Face3ds& face = mesh.faces[i];
+    pm.normals.reserve(mesh.faces.size());
+    pm.invalid.reserve(mesh.faces.size());
+    for (const Face3ds& face : mesh.faces) {
         // A face that names a vertex the mesh lacks is invalid like a degenerate one.
         if (face.a >= count || face.b >= count || face.c >= count) {
-            pm.invalid[i] = 1;
+            pm.normals.emplace_back();
+            pm.invalid.push_back(1);
             ++*invalid_count;
             continue;
         }
         const Vertex3ds& a = pm.scaled[face.a];
         const Vertex3ds& b = pm.scaled[face.b];
         const Vertex3ds& c = pm.scaled[face.c];
-        face_normal(pm.normals[i], to_vec(a), to_vec(b), to_vec(c));
-        if (degenerate(a, b, c)) {
-            pm.invalid[i] = 1;
-            ++*invalid_count;
-        }
+        face_normal(pm.normals.emplace_back(), to_vec(a), to_vec(b), to_vec(c));
+        const bool bad = degenerate(a, b, c);
+        pm.invalid.push_back(bad ? 1 : 0);
+        *invalid_count += bad ? 1 : 0;
     }
     return pm;
 }
