@@ -65,6 +65,16 @@ nlohmann::json& AttributeTables::Table(const char* name) {
 }
 
 void AttributeTables::EnsureDefaults() {
+    // Mostly every table is there already: that is seen without a change to the project.
+    const auto& doc = project_.Doc();
+    if (const auto area = doc.find("attributes"); area != doc.end() && area->is_object()) {
+        const auto there = [&area](const char* table) {
+            const auto it = area->find(table);
+            return it != area->end() && it->is_array();
+        };
+        if (there("pens") && there("fills") && there("surfaces") && there("layers"))
+            return;
+    }
     auto& pens = Table("pens");
     if (!pens.is_array()) {
         pens = nlohmann::json::array();

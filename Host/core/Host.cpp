@@ -209,9 +209,10 @@ std::string Host::NextLanguage() {
 std::optional<std::string> Host::Setting(const std::string& key) const {
     std::optional<std::string> found;
     for (const auto& s : options_.sets) {
-        const auto eq = s.find('=');
-        if (eq != std::string::npos && s.substr(0, eq) == key)
-            found = s.substr(eq + 1);
+        // Compared in place: only the value found is copied.
+        if (s.size() > key.size() && s[key.size()] == '=' && s.compare(0, key.size(), key) == 0 &&
+            s.find('=') == key.size())
+            found = s.substr(key.size() + 1);
     }
     return found;
 }

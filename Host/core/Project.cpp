@@ -200,11 +200,21 @@ private:
             buffer_ += std::signbit(v) ? "-0.0" : "0.0";
             return;
         }
+        char out[48];
+        char* o = out;
+        // Whole numbers below 10^15 are their integer's digits: at most 15 of them, so plain.
+        if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+            o = std::to_chars(o, out + sizeof out, static_cast<Int64>(v)).ptr;
+            *o++ = '.';
+            *o++ = '0';
+            buffer_.append(out, o);
+            return;
+        }
         char sci[40];
         const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
         const char* p = sci;
         if (*p == '-') {
-            buffer_ += '-';
+            *o++ = '-';
             ++p;
         }
         char digits[24];
@@ -212,39 +222,53 @@ private:
         for (; p < r.ptr && *p != 'e'; ++p)
             if (*p != '.')
                 digits[len++] = *p;
+        // "e+XX" or "e-XX", at most three digits.
         int exponent = 0;
-        if (p < r.ptr) // "e+XX" or "e-XX"
-            std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+        if (p < r.ptr) {
+            const bool negative = p[1] == '-';
+            for (const char* q = p + 2; q < r.ptr; ++q)
+                exponent = exponent * 10 + (*q - '0');
+            exponent = negative ? -exponent : exponent;
+        }
         // v = digits * 10^(n - len), the decimal point after n digits.
         const int n = exponent + 1;
-        const std::string_view d(digits, static_cast<std::size_t>(len));
         constexpr int MinExp = -4;
         constexpr int MaxExp = std::numeric_limits<double>::digits10;
+        const auto put = [&o](const char* from, int count) {
+            std::memcpy(o, from, static_cast<std::size_t>(count));
+            o += count;
+        };
         if (len <= n && n <= MaxExp) {
-            buffer_ += d;
-            buffer_.append(static_cast<std::size_t>(n - len), '0');
-            buffer_ += ".0";
+            put(digits, len);
+            std::memset(o, '0', static_cast<std::size_t>(n - len));
+            o += n - len;
+            *o++ = '.';
+            *o++ = '0';
         } else if (0 < n && n <= MaxExp) {
-            buffer_ += d.substr(0, static_cast<std::size_t>(n));
-            buffer_ += '.';
-            buffer_ += d.substr(static_cast<std::size_t>(n));
+            put(digits, n);
+            *o++ = '.';
+            put(digits + n, len - n);
         } else if (MinExp < n && n <= 0) {
-            buffer_ += "0.";
-            buffer_.append(static_cast<std::size_t>(-n), '0');
-            buffer_ += d;
+            *o++ = '0';
+            *o++ = '.';
+            std::memset(o, '0', static_cast<std::size_t>(-n));
+            o += -n;
+            put(digits, len);
         } else {
-            buffer_ += d[0];
+            *o++ = digits[0];
             if (len > 1) {
-                buffer_ += '.';
-                buffer_ += d.substr(1);
+                *o++ = '.';
+                put(digits + 1, len - 1);
             }
             int e = n - 1;
-            buffer_ += e < 0 ? "e-" : "e+";
+            *o++ = 'e';
+            *o++ = e < 0 ? '-' : '+';
             e = e < 0 ? -e : e;
             if (e < 10)
-                buffer_ += '0';
-            Integer(e);
+                *o++ = '0';
+            o = std::to_chars(o, out + sizeof out, e).ptr;
         }
+        buffer_.append(out, o);
     }
 
     std::string& buffer_;

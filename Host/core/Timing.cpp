@@ -1,6 +1,7 @@
 #include "Timing.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,13 @@ void ResetPeak() {
         std::fputs("5", f);
         std::fclose(f);
     }
+}
+
+// A number as "%.6f" writes it.
+void AppendFixed6(std::string& out, double v) {
+    char b[400];
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 6);
+    out.append(b, r.ec == std::errc() ? r.ptr : b);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -94,7 +102,16 @@ void Timing::Line(const std::string& channel, const std::string& text) {
         std::fprintf(file_, "%.6f %.6f %ld %s: %s\n", t, h, peak, channel.c_str(), text.c_str());
         ResetPeak();
     } else {
-        std::fprintf(file_, "%.6f %.6f - %s: %s\n", t, h, channel.c_str(), text.c_str());
+        // Most lines are of this kind: laid out as "%.6f %.6f - %s: %s\n" without the format's
+        // parsing.
+        std::string line;
+        line.reserve(64 + channel.size() + text.size());
+        AppendFixed6(line, t);
+        line += ' ';
+        AppendFixed6(line, h);
+        line += " - ";
+        line.append(channel.c_str()).append(": ").append(text.c_str()).append("\n");
+        std::fwrite(line.data(), 1, line.size(), file_);
     }
 }
 

@@ -101,7 +101,7 @@ GSErrCode CreateOfKind(Host& host, const ElementKind& kind, const API::ElementRe
     fields.emplace("command", CurrentUndoTitle(host));
     fields.emplace("layer", element.header.layer);
     fields.emplace("serial", elements.size() + 1);
-    fields.emplace("story", ReadStories(host).current);
+    fields.emplace("story", CurrentStory(host));
     fields.emplace("type", static_cast<int>(kind.type));
     fields.emplace("undo", CurrentUndoIndex(host));
     std::string problem;
@@ -293,11 +293,21 @@ void Summary(Host& host, const nlohmann::json& before, std::FILE* out) {
     std::map<std::string, std::map<std::string, int>> twoD;
     int objects = 0, meshes = 0, twoDTotal = 0;
     std::string objectLines, meshLines;
+    // The project does not change while it is summed up: each layer's name is looked up once.
+    std::map<Int64, std::string> layerNames;
     for (std::size_t i = elementsBefore; i < EntryCount(elements); ++i) {
         const auto& e = elements[i];
         const int type = MemberOr(e, "type", 0);
-        const auto layerName = AttributeName(project, "layers", MemberOr(e, "layer", Int64{0}));
-        const std::string layer = layerName ? *layerName : "layer " + std::to_string(MemberOr(e, "layer", 0));
+        const Int64 layerIndex = MemberOr(e, "layer", Int64{0});
+        auto known = layerNames.find(layerIndex);
+        if (known == layerNames.end()) {
+            const auto layerName = AttributeName(project, "layers", layerIndex);
+            known = layerNames
+                        .emplace(layerIndex,
+                                 layerName ? *layerName : "layer " + std::to_string(MemberOr(e, "layer", 0)))
+                        .first;
+        }
+        const std::string& layer = known->second;
         if (type == static_cast<int>(API::ElementType::Object)) {
             ++objects;
             const auto& o = Member(e, "object");

@@ -43,6 +43,21 @@ StoryState ReadStories(Host& host) {
     return s;
 }
 
+int CurrentStory(Host& host) {
+    int first = 0;
+    int current = 0;
+    const auto& doc = host.TheProject().Doc();
+    if (const auto it = doc.find("stories"); it != doc.end() && it->is_object()) {
+        first = it->value("first", 0);
+        current = it->value("current", first);
+    }
+    if (auto f = host.SettingInteger("stories.first"))
+        first = static_cast<int>(*f);
+    if (auto c = host.SettingInteger("stories.current"))
+        return static_cast<int>(*c);
+    return std::max(current, first);
+}
+
 void SaveStories(Host& host, const StoryState& stories) {
     host.TheProject().Area("stories") = {
         {"first", stories.first}, {"current", stories.current}, {"levels", stories.levels}};

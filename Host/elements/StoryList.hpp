@@ -18,6 +18,8 @@ struct StoryState {
 };
 
 StoryState ReadStories(Host& host);
+// The current story of ReadStories without reading the levels.
+int CurrentStory(Host& host);
 void SaveStories(Host& host, const StoryState& stories);
 // The story list's answer; the handle is the caller's to release.
 GSErrCode FillStoryInfo(const StoryState& stories, API::StoryInfo* info);

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,52 @@ TEST(ProjectFile, TextIsTheLibrarysIndentedDumpOfEveryKindOfValue) {
     std::string text;
     HostSim::WriteProjectText(doc, text);
     EXPECT_EQ(text, doc.dump(1));
+}
+
+// Numbers on both sides of every change of layout (whole numbers up to 10^15, the plain and
+// exponent forms of fractions) and many of every size: whole numbers and short decimals below
+// 10^15 as the library writes them, and every one as digits that read back to the same double.
+TEST(ProjectFile, NumbersAroundEveryLayoutBoundaryAreTheLibrarysText) {
+    std::vector<double> values;
+    std::set<double> shortDecimals;
+    for (int e = -30; e <= 30; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double v : {p, p - 1, p + 1, p / 3, p * 1.5, std::nextafter(p, 0.0), std::nextafter(p, 1e308)})
+            values.push_back(v), values.push_back(-v);
+    }
+    for (int k = 0; k <= 70; ++k) {
+        const double p = std::ldexp(1.0, k);
+        for (double v : {p, p - 1, p + 1, p - 0.5})
+            values.push_back(v), values.push_back(-v);
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&state] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = next();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        // Whole numbers of every size up to 10^17, and short decimals.
+        const auto whole =
+            static_cast<double>(static_cast<Int64>(next() % 200000000000000000ULL) - 100000000000000000LL);
+        values.push_back(std::trunc(whole / std::pow(10.0, static_cast<double>(next() % 18))));
+        values.push_back(static_cast<double>(static_cast<Int64>(next() % 2000000) - 1000000) / 1000.0);
+        shortDecimals.insert(values.back());
+    }
+    for (const double v : values) {
+        const json j = v;
+        std::string text;
+        HostSim::WriteProjectText(j, text);
+        // Whole numbers and short decimals have one shortest form, the library's too.
+        if (std::fabs(v) < 1e15 && (v == std::trunc(v) || shortDecimals.count(v) != 0)) {
+            ASSERT_EQ(text, j.dump(1)) << v;
+        }
+        ASSERT_EQ(json::parse(text).get<double>(), v) << text;
+    }
 }
 
 TEST(ProjectFile, PackedListsAreWrittenAsTheArraysTheyStandFor) {

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +73,57 @@ TEST_F(TimingTest, DeepNestingUnwindsToTheAddOn) {
     Spin(0.03);
     timing_.LeaveHost();
     EXPECT_GE(timing_.HostSeconds() - before, 0.03 * 0.95);
+}
+
+// Every line has the seconds and the host seconds as "%.6f" writes them, then its peak or "-", the
+// channel and the text as they were given.
+TEST(TimingLines, NumbersAndTextsAsGiven) {
+    const fs::path path =
+        fs::temp_directory_path() /
+        ("timing-lines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"host", "circle 7 created in \"Placing elements\""},
+        {"attributes", "layers \"M\xC3\xB8nelinje\" found: 11"},
+        {"host", "100 % of %s and %d"},
+        {"host", ""},
+        {"host", "project saving"}, // a step's mark
+    };
+    {
+        HostSim::Timing timing;
+        ASSERT_TRUE(timing.Open(path.string()));
+        for (const auto& [channel, text] : lines) {
+            timing.EnterHost();
+            Spin(0.001);
+            timing.LeaveHost();
+            timing.Line(channel, text);
+        }
+    }
+    std::FILE* f = std::fopen(path.string().c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buffer[512];
+    for (const auto& [channel, text] : lines) {
+        ASSERT_NE(std::fgets(buffer, sizeof buffer, f), nullptr);
+        std::string line(buffer);
+        char* end = nullptr;
+        const double t = std::strtod(line.c_str(), &end);
+        const double h = std::strtod(end, &end);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.6f %.6f ", t, h);
+        EXPECT_EQ(line.substr(0, std::strlen(expected)), expected);
+        EXPECT_GT(t, 0.0);
+        EXPECT_GT(h, 0.0);
+        const std::string rest = line.substr(std::strlen(expected));
+        const std::string tail = channel + ": " + text + "\n";
+        ASSERT_GE(rest.size(), tail.size());
+        EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail);
+        const std::string peak = rest.substr(0, rest.size() - tail.size());
+        if (HostSim::Timing::IsMark(channel, text))
+            EXPECT_GT(std::atol(peak.c_str()), 0) << peak;
+        else
+            EXPECT_EQ(peak, "- ");
+    }
+    std::fclose(f);
+    fs::remove(path);
 }
 
 } // namespace
