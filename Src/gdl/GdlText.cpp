@@ -21,9 +21,37 @@ constexpr char TwoDigits[] =
 
 // Writes the two digits of n < 100 just before `end`.
 char* two_digits_before(char* end, unsigned n) {
-    end[-2] = TwoDigits[2 * n];
-    end[-1] = TwoDigits[2 * n + 1];
+    std::memcpy(end - 2, TwoDigits + 2 * n, 2);
     return end - 2;
+}
+
+constexpr std::uint64_t PowersOfTen[] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
+
+// The count of decimal digits of n, 1 for 0: from the count of its bits (1233 / 4096 is just
+// above log10(2)), one less where n is below the power of ten that guess reaches.
+int decimal_digits(std::uint64_t n) {
+    const std::uint64_t m = n | 1;
+    const auto guess = static_cast<int>((std::bit_width(m) * 1233) >> 12);
+    return guess + 1 - (m < PowersOfTen[guess] ? 1 : 0);
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -78,30 +106,28 @@ char* write_fixed6(char* out, double value) {
     std::uint64_t scaled = 0;
     if (!scaled_millionths(value, &scaled))
         return std::to_chars(out, out + Fixed6Room, value, std::chars_format::fixed, 6).ptr;
-    // Written backwards from the last decimal (at most 20 bytes), then copied as one block of
-    // CopyBytes; the sign is put and counted without a branch.
-    constexpr std::size_t CopyBytes = 24;
-    char text[2 * CopyBytes];
-    char* const end = text + CopyBytes;
+    // Written straight into place, backwards from the last decimal, once the length is known: text
+    // built elsewhere and copied on would be read back while its bytes are still being stored. The
+    // sign is put and counted without a branch.
+    const std::uint64_t whole = scaled / 1000000;
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
+    char* const end = out + decimal_digits(whole) + 7;
     const auto fraction = static_cast<unsigned>(scaled % 1000000);
     char* p = two_digits_before(end, fraction % 100);
     p = two_digits_before(p, fraction / 100 % 100);
     p = two_digits_before(p, fraction / 10000);
     *--p = '.';
-    std::uint64_t whole = scaled / 1000000;
-    while (whole >= 100) {
-        p = two_digits_before(p, static_cast<unsigned>(whole % 100));
-        whole /= 100;
+    std::uint64_t rest = whole;
+    while (rest >= 100) {
+        p = two_digits_before(p, static_cast<unsigned>(rest % 100));
+        rest /= 100;
     }
-    if (whole >= 10)
-        p = two_digits_before(p, static_cast<unsigned>(whole));
+    if (rest >= 10)
+        two_digits_before(p, static_cast<unsigned>(rest));
     else
-        *--p = static_cast<char>('0' + whole);
-    *out = '-';
-    out += std::signbit(value) ? 1 : 0;
-    static_assert(CopyBytes + 1 <= Fixed6Room);
-    std::memcpy(out, p, CopyBytes);
-    return out + (end - p);
+        p[-1] = static_cast<char>('0' + rest);
+    return end;
 }
 
 std::string fixed6(double value) {

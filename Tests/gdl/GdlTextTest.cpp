@@ -105,6 +105,36 @@ TEST(GdlText, SixDecimalsIdenticalToPrintfOverManyValues) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// The digits written in place: every pair of digits in every position of the whole and the
+// fraction, each count of whole digits with the carries that lengthen a number (9.9999995 rounds
+// to 10.000000), negative values, and both sides of the end of the integer path (2^43).
+TEST(GdlText, SixDecimalsOfEveryLengthAndDigitPair) {
+    std::vector<double> values;
+    for (int n = 0; n < 100; ++n) {
+        const double pair = n;
+        for (double scale : {1e-6, 1e-4, 1e-2, 1.0, 1e2, 1e4, 1e6, 1e8, 1e10, 1e12})
+            values.push_back(pair * scale + pair * 1e-6 * (scale < 1.0 ? 0.0 : 1.0));
+        values.push_back(n * 1010101.010101);
+    }
+    double power = 1.0;
+    for (int k = 0; k <= 13; ++k, power *= 10.0) {
+        for (double v : {power, power - 1.0, power - 5e-7, power - 4e-7, power - 6e-7,
+                         std::nextafter(power, 0.0), std::nextafter(power, 1e300), power + 5e-7})
+            values.push_back(v);
+    }
+    const double end = std::ldexp(1.0, 43);
+    for (double v : {end, std::nextafter(end, 0.0), std::nextafter(end, 1e300), end - 0.5, end - 1e-3})
+        values.push_back(v);
+    const std::size_t positive = values.size();
+    for (std::size_t i = 0; i < positive; ++i)
+        values.push_back(-values[i]);
+    for (double v : values) {
+        char buffer[gdl::Fixed6Room];
+        const std::string expected = printed(v);
+        EXPECT_EQ(std::string(buffer, gdl::write_fixed6(buffer, v)), expected) << std::hexfloat << v;
+    }
+}
+
 TEST(GdlText, IndependentOfTheLocale) {
     const char* const names[] = {"nb_NO.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
     const char* set = nullptr;
