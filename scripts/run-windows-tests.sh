@@ -20,7 +20,7 @@ echo "== windows: build"
     "$here/Tests/windows/WindowsFormsTest.cpp" "$here/Tests/windows/IoStandIn.cpp" \
     "$here/Src/shell/ShellCommands.cpp" "$here/Src/import/UnpackArchive.cpp" \
     "$here/Src/import/ZipDirectory.cpp" "$here/Src/import/ProjectName.cpp" \
-    "$here/Platform/src/UniString.cpp"
+    "$here/Platform/src/Name.cpp" "$here/Platform/src/UniString.cpp"
 
 echo "== windows: prefix"
 export WINEPREFIX="$out/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=

@@ -8,34 +8,6 @@ namespace fs = std::filesystem;
 
 namespace IO {
 
-bool Name::IsLegal() const {
-    const auto& u = text_.Units();
-    if (u.empty() || u == u"." || u == u"..")
-        return false;
-    for (char16_t c : u)
-        if (c == u'/' || c == u'\\' || c == 0)
-            return false;
-    return true;
-}
-
-GS::UniString Name::GetBase() const {
-    const USize dot = text_.FindLast(u'.');
-    if (dot == GS::MaxUSize || dot == 0)
-        return text_;
-    return text_.GetSubstring(0, dot);
-}
-
-GS::UniString Name::GetExtension() const {
-    const USize dot = text_.FindLast(u'.');
-    if (dot == GS::MaxUSize || dot == 0)
-        return GS::UniString();
-    return text_.GetSubstring(dot + 1, text_.GetLength() - dot - 1);
-}
-
-void Name::DeleteExtension() {
-    text_ = GetBase();
-}
-
 void Location::Set(const GS::UniString& path) {
     std::string text = path.ToUtf8();
     if (text.empty()) {

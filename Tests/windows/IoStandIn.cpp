@@ -50,16 +50,6 @@ namespace IO {
 
 FileSystem fileSystem;
 
-bool Name::IsLegal() const {
-    const auto& u = text_.Units();
-    if (u.empty() || u == u"." || u == u"..")
-        return false;
-    for (char16_t c : u)
-        if (c == u'/' || c == u'\\' || c == 0)
-            return false;
-    return true;
-}
-
 void Location::Set(const GS::UniString& path) {
     path_ = path.ToUtf8();
 }
